@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Checks the synthesized sound clips next to the built game: every clip is a
+# 16-bit mono PCM WAV of about the right length, audible, not clipped, free of
+# clicks at its ends (one-shots fade in and out; loops run from their last
+# sample straight back into their first).
+# Usage: sounds.sh <path-to-zephlume-binary>
+set -euo pipefail
+dir="$(dirname "$1")/assets/sound"
+
+python3 - "$dir" <<'EOF'
+import array, math, sys, wave
+
+folder = sys.argv[1]
+# name, shortest and longest length in seconds, loops seamlessly
+clips = [
+    ("click",     0.03, 0.12, False),
+    ("bgmusic",  16.0, 24.0,  True),
+    ("balloon",   0.15, 0.40, False),
+    ("explosion", 0.7,  1.5,  False),
+    ("fan",       1.0,  2.0,  True),
+    ("air",       1.0,  2.0,  True),
+    ("flame",     1.0,  2.0,  True),
+    ("push",      0.15, 0.40, False),
+    ("applaud",   1.5,  2.0,  False),
+    ("gamelose",  0.9,  1.5,  False),
+]
+
+failures = []
+def fail(name, why):
+    failures.append(f"{name}: {why}")
+
+for name, shortest, longest, loops in clips:
+    path = f"{folder}/{name}.wav"
+    try:
+        with open(path, "rb") as f:
+            head = f.read(12)
+        if head[:4] != b"RIFF" or head[8:12] != b"WAVE":
+            fail(name, "not a RIFF/WAVE file"); continue
+        with wave.open(path) as w:
+            if w.getcomptype() != "NONE" or w.getsampwidth() != 2 or w.getnchannels() != 1:
+                fail(name, "not 16-bit mono PCM"); continue
+            if w.getframerate() not in (22050, 44100):
+                fail(name, f"unexpected sample rate {w.getframerate()}"); continue
+            rate = w.getframerate()
+            s = array.array("h")
+            s.frombytes(w.readframes(w.getnframes()))
+    except (OSError, wave.Error, EOFError) as e:
+        fail(name, f"unreadable: {e}"); continue
+    if sys.byteorder == "big":
+        s.byteswap()
+
+    n = len(s)
+    length = n / rate
+    if not shortest <= length <= longest:
+        fail(name, f"{length:.2f} s long, expected {shortest}-{longest} s"); continue
+    peak = max(max(s), -min(s))
+    rms = math.sqrt(sum(v * v for v in s) / n)
+    if peak < 32768 * 0.25 or rms < 32768 * 0.01:
+        fail(name, f"too quiet (peak {peak}, rms {rms:.0f})")
+    if peak >= 32767:
+        fail(name, "clipped")
+    if loops:
+        # Across the loop point the waveform must bend no more sharply than
+        # it does elsewhere (second differences, which a hard cut stands out in).
+        bend = math.sqrt(sum((s[i + 1] - 2 * s[i] + s[i - 1]) ** 2 for i in range(1, n - 1)) / (n - 2))
+        seam = max(abs(s[0] - 2 * s[-1] + s[-2]), abs(s[1] - 2 * s[0] + s[-1]))
+        if seam > 5 * bend:
+            fail(name, f"clicks at the loop point (bend {seam}, typical {bend:.0f})")
+    elif max(abs(s[0]), abs(s[-1])) > 32768 * 0.01:
+        fail(name, f"does not fade at its ends (first {s[0]}, last {s[-1]})")
+
+for f in failures:
+    print("FAIL", f)
+sys.exit(1 if failures else 0)
+EOF
