@@ -98,23 +98,23 @@ std::string describe(sqlite3* db, int rc) {
     return text + " (code " + std::to_string(rc) + ")";
 }
 
-OpenResult fail(OpenResult&& r, int rc, const std::string& what) {
-    r.failure = isCorruptionCode(rc) ? OpenFailure::Corrupt : OpenFailure::Other;
-    r.reason = what + ": " + describe(r.db.get(), rc);
+// Drops the connection and records why the file was turned down.
+OpenResult reject(OpenResult&& r, OpenFailure failure, std::string reason) {
+    r.failure = failure;
+    r.reason = std::move(reason);
     r.upsert.reset();
     r.remove.reset();
     r.db.reset();
     return std::move(r);
 }
 
-OpenResult corrupt(OpenResult&& r, const std::string& what) {
-    r.failure = OpenFailure::Corrupt;
-    r.reason = what;
-    r.upsert.reset();
-    r.remove.reset();
-    r.db.reset();
-    return std::move(r);
+OpenResult fail(OpenResult&& r, int rc, const std::string& what) {
+    OpenFailure failure = isCorruptionCode(rc) ? OpenFailure::Corrupt : OpenFailure::Other;
+    std::string reason = what + ": " + describe(r.db.get(), rc);
+    return reject(std::move(r), failure, std::move(reason));
 }
+
+OpenResult corrupt(OpenResult&& r, const std::string& what) { return reject(std::move(r), OpenFailure::Corrupt, what); }
 
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
@@ -222,9 +222,10 @@ OpenResult tryOpen(const std::string& path) {
     return r;
 }
 
+// True unless the path is known not to exist: a name we cannot check is not free.
 bool exists(const fs::path& p) {
     std::error_code ec;
-    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
 }
 
 // Moves a damaged file (and its write-ahead log, which belongs with it) to an unused

@@ -45,7 +45,9 @@ private:
 
 // Opens (or creates) the SQLite settings file at `path`. ":memory:" keeps nothing.
 // An unreadable or corrupt file is renamed aside (path + ".corrupt-<stamp>") with a log
-// line, and a fresh file is started. Never returns null.
+// line, and a fresh file is started. If no file can be used at all (unwritable directory,
+// locked past the busy timeout) the error is logged and the store lives in memory for
+// this run. Never returns null. A store is used from one thread.
 std::unique_ptr<Settings> openSqliteSettings(const std::string& path);
 
 }  // namespace eng
