@@ -1,0 +1,89 @@
+#pragma once
+// Input as the game reads it: the pointer (mouse or first finger), touches with phases,
+// keys and the device acceleration. Positions are screen pixels of the 1280 x 720 reference
+// screen, y down. Events are queued by the window or a replay and applied at frame start.
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace eng {
+
+constexpr float kReferenceWidth = 1280.0f;
+constexpr float kReferenceHeight = 720.0f;
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position;
+    Vec2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+};
+
+struct PointerEvent {
+    enum class Kind { Down, Drag, Up };
+    Kind kind = Kind::Down;
+    Vec2 screen;
+    Vec2 world;
+};
+
+class InputState {
+public:
+    struct Queued {
+        enum class Type { PointerDown, PointerMove, PointerUp, Key, TouchBegin, TouchMove, TouchEnd, TouchCancel };
+        Type type;
+        Vec2 position;
+        std::string key;
+        int finger = 0;
+    };
+
+    void queuePointerDown(Vec2 screen) { queue_.push_back({Queued::Type::PointerDown, screen, {}, 0}); }
+    void queuePointerMove(Vec2 screen) { queue_.push_back({Queued::Type::PointerMove, screen, {}, 0}); }
+    void queuePointerUp() { queue_.push_back({Queued::Type::PointerUp, pointer_, {}, 0}); }
+    void queueKey(const std::string& name) { queue_.push_back({Queued::Type::Key, {}, name, 0}); }
+    void queueTouch(Queued::Type type, Vec2 screen, int finger = 0) { queue_.push_back({type, screen, {}, finger}); }
+    void setAcceleration(Vec3 a) { acceleration_ = a; }
+
+    // --- read by the game ---
+    bool keyDown(const std::string& name) const;  // went down this frame
+    Vec2 pointerPosition() const { return pointer_; }
+    bool pointerHeld() const { return held_; }
+    bool pointerPressedThisFrame() const { return pressedThisFrame_; }
+    bool pointerReleasedThisFrame() const { return releasedThisFrame_; }
+    const std::vector<Touch>& touches() const { return touches_; }
+    Vec3 acceleration() const { return acceleration_; }
+
+    // --- used by the runtime ---
+    // Starts a frame: ends finished touches, takes the queue. Returns the events to route.
+    std::vector<Queued> beginFrame();
+    void applyPointer(const Queued& q);
+    void applyTouch(const Queued& q);
+    void applyKey(const std::string& name) { keysDown_.push_back(name); }
+
+private:
+    std::vector<Queued> queue_;
+    std::vector<std::string> keysDown_;
+    std::vector<Touch> touches_;
+    Vec2 pointer_;
+    bool held_ = false, pressedThisFrame_ = false, releasedThisFrame_ = false;
+    Vec3 acceleration_;
+};
+
+// The game's view of input (the running runtime's state).
+struct Input {
+    static bool getKeyDown(const std::string& name);
+    static Vec2 mousePosition();
+    static bool mouseHeld();
+    static bool mousePressed();
+    static bool mouseReleased();
+    static int touchCount();
+    static Touch touch(int index);
+    static Vec3 acceleration();
+};
+
+}  // namespace eng

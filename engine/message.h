@@ -1,0 +1,28 @@
+#pragma once
+// Named messages: an optional argument of one of a few plain types.
+#include <string>
+#include <variant>
+
+namespace eng {
+
+using MessageArg = std::variant<std::monostate, bool, int, float, std::string>;
+
+// Converts a message argument to the type a handler takes; a missing or unrelated
+// argument gives the type's default value.
+template <class A>
+A messageArgAs(const MessageArg& arg) {
+    using D = std::decay_t<A>;
+    if constexpr (std::is_same_v<D, std::string>) {
+        if (auto* s = std::get_if<std::string>(&arg)) return *s;
+        return {};
+    } else {
+        if (auto* b = std::get_if<bool>(&arg)) return static_cast<D>(*b);
+        if (auto* i = std::get_if<int>(&arg)) return static_cast<D>(*i);
+        if (auto* f = std::get_if<float>(&arg)) return static_cast<D>(*f);
+        return D{};
+    }
+}
+
+enum class SendOptions { DontRequireReceiver, RequireReceiver };
+
+}  // namespace eng

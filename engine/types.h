@@ -1,0 +1,256 @@
+#pragma once
+// The component type registry: each component class registers its type name, its
+// editor-set fields and the messages it handles, once, in its own source file:
+//
+//   ENG_REGISTER_COMPONENT(Balloon, "Balloon") {
+//       t.field("force", &Balloon::force);
+//       t.field("partner", &Balloon::partner);   // Ref<GameObject>: "@path" in scene data
+//       t.message("explode", &Balloon::explode);
+//       t.message("safe", &Balloon::safe);       // void safe(bool)
+//   }
+//
+// Scene files set fields by name; copying an object copies every registered field,
+// re-pointing references that lead inside the copied hierarchy.
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/gameobject.h"
+#include "engine/math.h"
+#include "engine/message.h"
+#include "engine/object.h"
+
+namespace eng {
+
+using Json = nlohmann::json;
+
+// What a field needs from the loader while it reads its value.
+class FieldLoader {
+public:
+    virtual ~FieldLoader() = default;
+    virtual void error(const std::string& message) = 0;
+    // Resolves an object reference ("@path") once every object of the file exists.
+    virtual void resolveObject(const std::string& reference, std::function<void(GameObject*)> assign) = 0;
+};
+
+// Maps originals to their copies while an object is copied.
+struct CopyMap {
+    std::function<GameObject*(GameObject*)> object;
+    std::function<Component*(Component*)> component;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(Component&, const Json&, FieldLoader&)> load;
+    std::function<void(Component& dst, const Component& src, const CopyMap&)> copy;
+};
+
+struct MessageInfo {
+    std::function<void(Component&, const MessageArg&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::map<std::string, MessageInfo> messages;
+    std::vector<std::type_index> bases;  // merged into fields and messages on first use
+
+    const FieldInfo* findField(const std::string& n) const;
+    const MessageInfo* findMessage(const std::string& n) const;
+    std::unique_ptr<Component> instantiate() const;
+};
+
+namespace registry {
+void add(std::type_index cls, std::unique_ptr<TypeInfo> info);
+const TypeInfo* find(const std::string& typeName);
+const TypeInfo* find(std::type_index cls);
+std::vector<std::string> names();
+}  // namespace registry
+
+// ---------------- field codecs ----------------
+
+Vec2 vec2FromJson(const Json& j, FieldLoader& loader);
+Color colorFromJson(const Json& j, FieldLoader& loader);
+std::string referencePath(const Json& j, FieldLoader& loader);  // "" for null
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {
+    using Item = T;
+};
+
+// Reads a field value from scene data; references are set once the whole file is built.
+template <class F>
+struct Codec {
+    // `assign` re-finds the destination when the value is set late (references).
+    static void load(std::function<F*()> dest, const Json& j, FieldLoader& loader) {
+        F& out = *dest();
+        if constexpr (std::is_same_v<F, bool>) {
+            if (j.is_boolean()) out = j.get<bool>();
+            else if (j.is_number()) out = j.get<double>() != 0;
+            else loader.error("expects true or false");
+        } else if constexpr (std::is_enum_v<F>) {
+            if (j.is_number_integer()) out = static_cast<F>(j.get<int>());
+            else loader.error("expects an integer");
+        } else if constexpr (std::is_integral_v<F>) {
+            if (j.is_number_integer() || j.is_boolean()) out = static_cast<F>(j.get<long long>());
+            else if (j.is_number()) out = static_cast<F>(j.get<double>());
+            else loader.error("expects an integer");
+        } else if constexpr (std::is_floating_point_v<F>) {
+            if (j.is_number()) out = j.get<F>();
+            else loader.error("expects a number");
+        } else if constexpr (std::is_same_v<F, std::string>) {
+            if (j.is_string()) out = j.get<std::string>();
+            else loader.error("expects a string");
+        } else if constexpr (std::is_same_v<F, Vec2>) {
+            out = vec2FromJson(j, loader);
+        } else if constexpr (std::is_same_v<F, Color>) {
+            out = colorFromJson(j, loader);
+        } else if constexpr (IsRef<F>::value) {
+            using Target = typename IsRef<F>::Target;
+            std::string path = referencePath(j, loader);
+            out = F();
+            if (path.empty()) return;
+            FieldLoader* l = &loader;
+            loader.resolveObject(path, [dest, l, path](GameObject* g) {
+                if constexpr (std::is_same_v<Target, GameObject>) {
+                    *dest() = F(g);
+                } else {
+                    Target* c = g ? g->getComponent<Target>() : nullptr;
+                    if (g && !c) l->error("reference \"" + path + "\" has no component of the field's type");
+                    *dest() = F(c);
+                }
+            });
+        } else if constexpr (IsVector<F>::value) {
+            using Item = typename IsVector<F>::Item;
+            if (!j.is_array()) {
+                loader.error("expects a list");
+                return;
+            }
+            out.assign(j.size(), Item{});
+            for (std::size_t i = 0; i < j.size(); ++i)
+                Codec<Item>::load([dest, i]() { return &(*dest())[i]; }, j[i], loader);
+        } else {
+            static_assert(sizeof(F) == 0, "no scene-data codec for this field type");
+        }
+    }
+
+    static void copy(F& dst, const F& src, const CopyMap& map) {
+        if constexpr (IsRef<F>::value) {
+            using Target = typename IsRef<F>::Target;
+            Target* s = src.get();
+            if (!s) {
+                dst = F();
+            } else if constexpr (std::is_same_v<Target, GameObject>) {
+                dst = F(map.object(s));
+            } else {
+                dst = F(static_cast<Target*>(map.component(s)));
+            }
+        } else if constexpr (IsVector<F>::value) {
+            using Item = typename IsVector<F>::Item;
+            dst.assign(src.size(), Item{});
+            for (std::size_t i = 0; i < src.size(); ++i) Codec<Item>::copy(dst[i], src[i], map);
+        } else {
+            dst = src;
+        }
+    }
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class F, class C>
+    TypeBuilder& field(const std::string& name, F C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        FieldInfo f;
+        f.name = name;
+        f.load = [member](Component& c, const Json& j, FieldLoader& loader) {
+            // The component outlives loading, so the late setter may keep its address.
+            T* self = static_cast<T*>(&c);
+            Codec<F>::load([self, member]() { return &(self->*member); }, j, loader);
+        };
+        f.copy = [member](Component& dst, const Component& src, const CopyMap& map) {
+            Codec<F>::copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member, map);
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    template <class C, class... A>
+    TypeBuilder& message(const std::string& name, void (C::*fn)(A...)) {
+        static_assert(sizeof...(A) <= 1, "a message handler takes at most one argument");
+        info_.messages[name].call = [fn](Component& c, const MessageArg& arg) {
+            T& self = static_cast<T&>(c);
+            if constexpr (sizeof...(A) == 0) (self.*fn)();
+            else (self.*fn)(messageArgAs<A...>(arg));
+        };
+        return *this;
+    }
+
+    // Takes over the fields and messages of a registered base class.
+    template <class B>
+    TypeBuilder& inherits() {
+        static_assert(std::is_base_of_v<B, T>);
+        info_.bases.push_back(std::type_index(typeid(B)));
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+template <class T>
+bool registerComponent(const std::string& name, void (*describe)(TypeBuilder<T>&)) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->create = [] { return std::unique_ptr<Component>(new T()); };
+    TypeBuilder<T> builder(*info);
+    if (describe) describe(builder);
+    registry::add(std::type_index(typeid(T)), std::move(info));
+    return true;
+}
+
+// Creates a component of class T with its registry entry attached.
+template <class T>
+std::unique_ptr<T> createComponent() {
+    const TypeInfo* info = registry::find(std::type_index(typeid(T)));
+    std::unique_ptr<Component> c = info ? info->instantiate() : std::unique_ptr<Component>(new T());
+    return std::unique_ptr<T>(static_cast<T*>(c.release()));
+}
+
+template <class T>
+T* GameObject::addComponent() {
+    auto c = createComponent<T>();
+    T* raw = c.get();
+    attach(std::move(c));
+    return raw;
+}
+
+}  // namespace eng
+
+#define ENG_CONCAT_INNER(a, b) a##b
+#define ENG_CONCAT(a, b) ENG_CONCAT_INNER(a, b)
+
+// Registers component class CLS under NAME; the block that follows describes its fields
+// and messages through `t`. Registration order between files does not matter.
+#define ENG_REGISTER_COMPONENT(CLS, NAME)                                                          \
+    static void ENG_CONCAT(engDescribe_, __LINE__)(::eng::TypeBuilder<CLS> & t);                   \
+    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) =                      \
+        ::eng::registerComponent<CLS>(NAME, &ENG_CONCAT(engDescribe_, __LINE__));                  \
+    static void ENG_CONCAT(engDescribe_, __LINE__)([[maybe_unused]] ::eng::TypeBuilder<CLS> & t)

@@ -1,0 +1,162 @@
+// The runtime's contract: lifecycle order, routines and time, removal, messages, copies.
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "engine/runtime.h"
+
+using namespace eng;
+
+namespace {
+
+std::vector<std::string> gEvents;
+
+class Recorder : public Component {
+public:
+    std::string tag = "r";
+    int handled = 0;
+    Ref<GameObject> other;
+    void awake() override { gEvents.push_back(tag + ".awake"); }
+    void onEnable() override { gEvents.push_back(tag + ".enable"); }
+    void start() override { gEvents.push_back(tag + ".start"); }
+    void update() override {
+        if (firstUpdate) gEvents.push_back(tag + ".update");
+        firstUpdate = false;
+    }
+    void onDisable() override { gEvents.push_back(tag + ".disable"); }
+    void onDestroy() override { gEvents.push_back(tag + ".destroy"); }
+    void ping() { ++handled; }
+    void take(int v) { handled += v; }
+    bool firstUpdate = true;
+};
+
+ENG_REGISTER_COMPONENT(Recorder, "Recorder") {
+    t.field("tag", &Recorder::tag);
+    t.field("other", &Recorder::other);
+    t.message("ping", &Recorder::ping);
+    t.message("take", &Recorder::take);
+}
+
+class Waiter : public Component {
+public:
+    int gameTicks = 0, realTicks = 0;
+    void start() override {
+        startRoutine(game());
+        startRoutine(real());
+    }
+    Routine game() {
+        co_await waitSeconds(2.0);
+        ++gameTicks;
+    }
+    Routine real() {
+        co_await waitRealSeconds(2.0);
+        ++realTicks;
+    }
+};
+ENG_REGISTER_COMPONENT(Waiter, "Waiter") {}
+
+struct RuntimeTest : ::testing::Test {
+    void SetUp() override { gEvents.clear(); }
+    Runtime rt;
+    LogCapture log;
+};
+
+}  // namespace
+
+TEST_F(RuntimeTest, StartRunsAfterEveryAwakeAndBeforeTheFirstUpdate) {
+    ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [
+        {"name": "a", "components": [{"type": "Recorder", "tag": "a"}]},
+        {"name": "b", "components": [{"type": "Recorder", "tag": "b"}]}]})"));
+    rt.frame(1.0 / 60);
+    std::vector<std::string> expected = {"a.awake", "a.enable", "b.awake", "b.enable",
+                                         "a.start", "b.start", "a.update", "b.update"};
+    EXPECT_EQ(gEvents, expected);
+}
+
+TEST_F(RuntimeTest, GameTimeWaitsFreezeAtTimeScaleZeroButRealTimeWaitsRunOn) {
+    GameObject* g = rt.createObject("w");
+    auto* w = g->addComponent<Waiter>();
+    rt.setTimeScale(0);
+    rt.runFor(3.0);
+    EXPECT_EQ(w->gameTicks, 0);
+    EXPECT_EQ(w->realTicks, 1);
+    rt.setTimeScale(1);
+    rt.runFor(2.1);
+    EXPECT_EQ(w->gameTicks, 1);
+}
+
+TEST_F(RuntimeTest, DelayedRemovalHappensAtTheRightFrameAndTheHandleReportsItGone) {
+    GameObject* g = rt.createObject("doomed");
+    g->addComponent<Recorder>();
+    Ref<GameObject> handle(g);
+    rt.frame(0.1);
+    rt.destroy(g, 0.5);
+    rt.frames(4, 0.1);  // 0.4 s later: still there
+    EXPECT_TRUE(handle);
+    rt.frame(0.1);
+    EXPECT_FALSE(handle);
+    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "r.destroy"), gEvents.end());
+}
+
+TEST_F(RuntimeTest, MessagesReachEveryHandlerAndAMissingOptionalReceiverIsSilent) {
+    GameObject* g = rt.createObject("target");
+    auto* a = g->addComponent<Recorder>();
+    auto* b = g->addComponent<Recorder>();
+    GameObject* child = rt.createObject("child", &g->transform());
+    auto* c = child->addComponent<Recorder>();
+    EXPECT_EQ(g->sendMessage("ping"), 2);
+    EXPECT_EQ(g->broadcastMessage("take", 3), 3);
+    EXPECT_EQ(a->handled, 4);
+    EXPECT_EQ(b->handled, 4);
+    EXPECT_EQ(c->handled, 3);
+    EXPECT_EQ(g->sendMessage("nobody"), 0);
+    EXPECT_TRUE(log.lines().empty());
+    g->sendMessage("nobody", {}, SendOptions::RequireReceiver);
+    EXPECT_TRUE(log.containsError("nobody"));
+}
+
+TEST_F(RuntimeTest, UnscaledTweensRunAtTimeScaleZero) {
+    GameObject* g = rt.createObject("panel");
+    g->transform().setLocalPosition({0, 500});
+    bool done = false;
+    tween::moveLocalY(g, 40, 1.0).ignoreTimeScale().onComplete([&] { done = true; });
+    GameObject* h = rt.createObject("scaled");
+    tween::moveLocalY(h, 40, 1.0);
+    rt.setTimeScale(0);
+    rt.runFor(1.2);
+    EXPECT_TRUE(done);
+    EXPECT_FLOAT_EQ(g->transform().localPosition().y, 40);
+    EXPECT_FLOAT_EQ(h->transform().localPosition().y, 0);
+}
+
+TEST_F(RuntimeTest, CopiesRepointReferencesInsideTheCopy) {
+    ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [
+        {"name": "outside"},
+        {"name": "group", "children": [
+            {"name": "a", "components": [{"type": "Recorder", "other": "@group/b"}]},
+            {"name": "b", "components": [{"type": "Recorder", "other": "@outside"}]}]}]})"));
+    GameObject* group = rt.find("group");
+    GameObject* copy = rt.instantiate(*group);
+    auto* a2 = copy->transform().find("a")->gameObject().getComponent<Recorder>();
+    auto* b2 = copy->transform().find("b")->gameObject().getComponent<Recorder>();
+    EXPECT_EQ(a2->other.get(), b2->gameObject());
+    EXPECT_EQ(b2->other.get(), rt.find("outside"));
+}
+
+TEST_F(RuntimeTest, BrokenSceneTextIsRefusedWithFileObjectAndField) {
+    EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [{"name": "x", "components": [{"type": "Recorder", "nope": 1}]}]})", "bad"));
+    EXPECT_TRUE(log.containsError("bad: object \"x\": component \"Recorder\": unknown field \"nope\""));
+    EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [{"name": "x", "components": [{"type": "Nope"}]}]})", "bad2"));
+    EXPECT_TRUE(log.containsError("unknown component type \"Nope\""));
+    EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [{"name": "x", "components": [{"type": "Recorder", "other": "@missing"}]}]})", "bad3"));
+    EXPECT_TRUE(log.containsError("reference \"@missing\" leads to no object"));
+    EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [)", "bad4"));
+    EXPECT_TRUE(log.containsError("bad4: malformed JSON"));
+}
+
+TEST(StepClock, TurnsFrameTimesIntoFixedSteps) {
+    struct Case { double frame; int steps; };
+    StepClock clock;
+    for (auto c : std::vector<Case>{{0.01, 0}, {0.01, 1}, {0.02, 1}, {0.05, 2}, {0.0, 0}, {1.0, 10}}) {
+        EXPECT_EQ(clock.advance(c.frame), c.steps) << "frame " << c.frame;
+    }
+}
