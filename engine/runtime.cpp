@@ -771,6 +771,32 @@ void Runtime::routePointer(PointerEvent::Kind kind, Vec2 screen) {
     }
 }
 
+// The first finger works the pointer as the mouse does, so presses on colliders and
+// buttons behave alike on a touch screen.
+bool Runtime::emulatePointerWithTouch(const InputState::Queued& q) {
+    using T = InputState::Queued::Type;
+    InputState::Queued p = q;
+    switch (q.type) {
+        case T::TouchBegin:
+            p.type = T::PointerDown;
+            input_.applyPointer(p);
+            routePointer(PointerEvent::Kind::Down, q.position);
+            return true;
+        case T::TouchMove:
+            p.type = T::PointerMove;
+            input_.applyPointer(p);
+            return false;
+        case T::TouchEnd:
+        case T::TouchCancel:
+            p.type = T::PointerUp;
+            if (q.type == T::TouchCancel) p.position = input_.pointerPosition();
+            input_.applyPointer(p);
+            routePointer(PointerEvent::Kind::Up, p.position);
+            return false;
+        default: return false;
+    }
+}
+
 void Runtime::runInput() {
     using T = InputState::Queued::Type;
     bool pressedNow = false;
@@ -787,7 +813,10 @@ void Runtime::runInput() {
                 routePointer(PointerEvent::Kind::Up, q.position);
                 break;
             case T::Key: input_.applyKey(q.key); break;
-            default: input_.applyTouch(q); break;
+            default:
+                input_.applyTouch(q);
+                if (q.finger == 0) pressedNow |= emulatePointerWithTouch(q);
+                break;
         }
     }
     if (input_.pointerHeld() && !pressedNow) routePointer(PointerEvent::Kind::Drag, input_.pointerPosition());

@@ -213,6 +213,7 @@ private:
     void commitScene(int buildIndex, std::vector<std::unique_ptr<GameObject>> objects);
     void goLive(GameObject* g);
     void routePointer(PointerEvent::Kind kind, Vec2 screen);
+    bool emulatePointerWithTouch(const InputState::Queued& q);
     void updateAsyncLoads();
     std::unique_ptr<GameObject> cloneTree(const GameObject& original, std::map<const GameObject*, GameObject*>& map);
     void copyFields(const std::map<const GameObject*, GameObject*>& map);

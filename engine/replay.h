@@ -1,0 +1,57 @@
+#pragma once
+// Replays: timed input read from a text file, one event a line, played into the runtime.
+//
+//   # a comment; times are seconds of virtual real time since the program started
+//   1.0 press 0 -3          world coordinates
+//   1.2 drag 2 -3
+//   1.5 release
+//   2.0 press @hero/torso   at that object's position
+//   3.0 click btnNext       the first active button with that object name (or path)
+//   4.0 key escape
+//   5.0 touch-begin 640 360 screen pixels (1280 x 720 reference)
+//   5.1 touch-move 700 360
+//   5.2 touch-end 700 360
+//   5.3 touch-cancel
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace eng {
+
+class Runtime;
+
+struct ReplayEvent {
+    enum class Kind { Press, PressObject, Drag, Release, Click, Key, TouchBegin, TouchMove, TouchEnd, TouchCancel };
+    double time = 0;
+    Kind kind = Kind::Press;
+    Vec2 position;
+    std::string target;  // object path, button name or key name
+    int line = 0;
+};
+
+struct ReplayParse {
+    std::vector<ReplayEvent> events;  // sorted by time (stable)
+    std::string error;                // "line N: ..." when refused
+    bool ok() const { return error.empty(); }
+};
+
+ReplayParse parseReplay(const std::string& text);
+
+// Feeds due events into the runtime's input before each frame.
+class ReplayPlayer {
+public:
+    explicit ReplayPlayer(std::vector<ReplayEvent> events) : events_(std::move(events)) {}
+    // Applies every event due at or before `realTime` (seconds since start).
+    void apply(Runtime& rt, double realTime);
+    bool finished() const { return next_ >= events_.size(); }
+    double lastEventTime() const { return events_.empty() ? 0 : events_.back().time; }
+
+private:
+    void applyOne(Runtime& rt, const ReplayEvent& e);
+    std::vector<ReplayEvent> events_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace eng
