@@ -1,0 +1,231 @@
+#include "state/game_manager.h"
+
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "frontend/localization.h"
+#include "state/const.h"
+#include "state/game_data.h"
+#include "state/leaderboard.h"
+#include "state/music_script.h"
+
+namespace {
+
+std::shared_ptr<eng::AudioClip> clipFor(const std::string& soundName) {
+    return eng::loadAudioClip("sound\\" + soundName);
+}
+
+bool clipNamed(const eng::AudioSource& source, const std::string& name) {
+    return source.clip && source.clip->name() == name;
+}
+
+int coinsOfPack(const std::string& id) {
+    if (id == "pack0") return 120;
+    if (id == "pack1") return 300;
+    if (id == "pack2") return 500;
+    if (id == "pack3") return 20;
+    return 0;
+}
+
+}  // namespace
+
+GameManager& GameManager::getInstance() {
+    if (!instance) {
+        instance.reset(new GameManager());
+        instance->init();
+    }
+    return *instance;
+}
+
+void GameManager::resetForTests() {
+    instance.reset();
+    setLeaderboardService(nullptr);
+}
+
+// ---------------- loading the stored state ----------------
+
+void GameManager::init() {
+    GameData& gd = GameData::getInstance();
+    gd.resetData();
+    if (isfirst) isfirst = false;
+    showBanner();
+    selectTextLanguage();
+    music = eng::find("music");
+
+    eng::Settings& prefs = eng::prefs();
+    long long scoreSum = 0;
+    for (int level = 1; level <= GameData::totalLevel; ++level)
+        scoreSum += prefs.getInt("levelScore_" + std::to_string(level));
+    gd.levelPassed = prefs.getInt("levelPassed");
+    eng::log::info("current passed level = " + std::to_string(gd.levelPassed));
+    gd.lvStar.clear();
+    for (int level = 0; level <= GameData::totalLevel; ++level)
+        gd.lvStar.push_back(prefs.getInt("levelStar_" + std::to_string(level)));
+    gd.bestScore = static_cast<int>(scoreSum);
+    gd.isSoundOn = prefs.getInt("sound");
+    gd.isSfxOn = prefs.getInt("sfx");
+    eng::log::info("soundstate:" + std::to_string(gd.isSoundOn) + "sfxstate:" + std::to_string(gd.isSfxOn));
+    initGameCenter();
+}
+
+void GameManager::selectTextLanguage() {
+    if (Localization* loc = Localization::Instance()) loc->SetLanguage(GameData::GetSystemLaguage() ? 1 : 0);
+}
+
+// ---------------- music and effects ----------------
+
+musicScript* GameManager::player() const { return music ? music->getComponent<musicScript>() : nullptr; }
+
+void GameManager::playMusic(const std::string& str, bool isforce) {
+    if (!isforce && bgMusic && musicName == str) return;
+    if (!music) return;
+    auto clip = clipFor(str);
+    eng::log::info(clip ? "music clip \"" + clip->name() + "\"" : "music clip for \"" + str + "\": none");
+    if (GameData::getInstance().isSoundOn != 0) return;
+    if (bgMusic) bgMusic->stop();
+    musicScript* pool = player();
+    eng::AudioSource* source = pool ? pool->PlayAudioClip(clip, true) : nullptr;
+    if (str.rfind("bg", 0) == 0) {
+        bgMusic = source;
+        musicName = str;
+    }
+}
+
+eng::AudioSource* GameManager::playSfx(const std::string& str, const std::string& idNumber, bool isloop) {
+    if (!music) return nullptr;
+    auto clip = clipFor(str);
+    if (GameData::getInstance().isSfxOn != 0) return nullptr;
+    musicScript* pool = player();
+    eng::AudioSource* source = pool ? pool->PlayAudioClip(clip, false) : nullptr;
+    if (!source) return nullptr;
+    source->loop = isloop;  // a looping effect still sits in the pool's one-shot list
+    const std::string key = str + idNumber;
+    if (auto it = sfxdic.find(key); it == sfxdic.end() || it->second != 1) {
+        currentSFX.emplace_back(source);
+        sfxdic[key] = 1;
+    }
+    return source;
+}
+
+void GameManager::stopBGMusic() {
+    if (!bgMusic) return;
+    bgMusic->stop();
+    musicName.clear();
+}
+
+void GameManager::stopAllSFX() {
+    for (auto& source : currentSFX)
+        if (source) source->stop();
+    currentSFX.clear();
+    sfxdic.clear();
+}
+
+void GameManager::stopSfx(const std::string& sfxName, const std::string& id) {
+    for (auto& source : currentSFX) {
+        if (!source || !clipNamed(*source, sfxName)) continue;
+        source->stop();
+        sfxdic.erase(sfxName + id);
+        return;
+    }
+}
+
+void GameManager::stopSfx(const eng::Ref<eng::AudioSource>& csfx, const std::string& sfxName) {
+    if (!csfx) return;
+    csfx->stop();
+    sfxdic.erase(sfxName);
+}
+
+bool GameManager::isPlayingSfx(const std::string& str) const {
+    auto it = sfxdic.find(str);
+    return it != sfxdic.end() && it->second == 1;
+}
+
+void GameManager::stopMusic(const std::string& name) {
+    if (!music) return;
+    for (eng::AudioSource* source : music->getComponentsInChildren<eng::AudioSource>()) {
+        if (!name.empty() && !clipNamed(*source, name)) continue;
+        source->stop();
+        if (name.empty()) return;
+        if (auto it = sfxdic.find(name); it != sfxdic.end()) it->second = 0;
+        if (name == "walk" && cWalk) {
+            cWalk->stop();
+            cWalk.reset();
+        }
+        return;
+    }
+}
+
+// ---------------- leaderboard and rating ----------------
+
+void GameManager::initGameCenter() {
+    leaderboardService().authenticate([](bool success) {
+        if (instance) instance->HandleAuthenticated(success);
+    });
+}
+
+void GameManager::HandleAuthenticated(bool success) {
+    if (!success) return;
+    LeaderboardService& service = leaderboardService();
+    service.loadFriends();
+    service.loadAchievements();
+    service.loadAchievementDescriptions();
+    isAuthored = true;
+    submitGameCenter();
+}
+
+void GameManager::submitGameCenter() {
+    if (!isAuthored) return;
+    eng::log::info("submitting score...");
+    ReportScore(Const::LEADER_BOARD_ID, GameData::getInstance().bestScore);
+}
+
+// Scores are not sent anywhere yet.
+void GameManager::ReportScore(const std::string& /*leaderboardId*/, std::int64_t /*score*/) {}
+
+void GameManager::ShowLeaderboard() {
+    eng::log::info("showLeaderboard");
+    if (leaderboardService().isSignedIn()) leaderboardService().showLeaderboardScreen();
+}
+
+void GameManager::ShowAchievements() {
+    if (leaderboardService().isSignedIn()) leaderboardService().showAchievementsScreen();
+}
+
+void GameManager::ReportProgress(const std::string& achievementId, double progress) {
+    if (leaderboardService().isSignedIn()) leaderboardService().reportProgress(achievementId, progress);
+}
+
+void GameManager::rate() {
+    const std::string address = Const::STORE_PAGE_PREFIX + Const::AppId;
+    if (!eng::runtime().platform().openURL(address)) eng::log::warn("rate: could not open " + address);
+}
+
+// ---------------- adverts: no adverts in this build ----------------
+
+void GameManager::showBanner() {}
+void GameManager::hideBanner(bool /*isHidden*/) {}
+void GameManager::ShowInterestitial() {}
+void GameManager::ShowRewardedAd() {}
+
+// ---------------- coins ----------------
+
+void GameManager::buy(int index) {
+    if (test) purchansedCallback("pack" + std::to_string(index));
+}
+
+void GameManager::purchansedCallback(const std::string& id) {
+    GameData& gd = GameData::getInstance();
+    gd.coin += coinsOfPack(id);
+    eng::prefs().setInt("coin", gd.coin);
+    if (eng::GameObject* label = eng::find("txtCoin"))
+        if (auto* text = label->getComponent<eng::Text>()) text->text = std::to_string(gd.coin);
+}
+
+void GameManager::makeReward() {
+    GameData& gd = GameData::getInstance();
+    gd.coin += 1000;
+    eng::prefs().setInt("coin", gd.coin);
+    if (eng::GameObject* topBar = eng::find("PanelTopBar")) topBar->sendMessage("refreshView");
+    eng::prefs().flush();
+}

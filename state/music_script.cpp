@@ -1,0 +1,62 @@
+#include "state/music_script.h"
+
+#include "engine/gameobject.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/time.h"
+#include "engine/types.h"
+
+ENG_REGISTER_COMPONENT(musicScript, "musicScript") { t.field("canRecycle", &musicScript::canRecycle); }
+
+void musicScript::start() {
+    eng::runtime().dontDestroyOnLoad(gameObject());
+    asgroups.clear();
+    startRoutine(recycle());
+}
+
+eng::Routine musicScript::recycle() {
+    for (;;) {
+        co_await eng::waitSeconds(kRecyclePeriodSec);
+        if (asgroups.size() <= kRecycleAbove) continue;
+        for (std::size_t i = 0; i < kRecycleCount; ++i) eng::destroy(asgroups[i].get());
+        asgroups.erase(asgroups.begin(), asgroups.begin() + kRecycleCount);
+    }
+}
+
+eng::AudioSource* musicScript::existingSourceOf(const eng::AudioClip& clip) const {
+    for (eng::AudioSource* s : gameObject()->getComponentsInChildren<eng::AudioSource>())
+        if (s->clip && s->clip->name() == clip.name()) return s;
+    return nullptr;
+}
+
+eng::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<eng::AudioClip>& clip, bool isloop) {
+    if (!clip) return nullptr;
+    if (isloop) {
+        if (eng::AudioSource* again = existingSourceOf(*clip)) {
+            again->play();
+            return again;
+        }
+    }
+    auto* source = gameObject()->addComponent<eng::AudioSource>();
+    source->clip = clip;
+    source->minDistance = 1;
+    source->maxDistance = 50;
+    source->rolloffMode = eng::RolloffMode::Linear;
+    source->loop = isloop;
+    source->play();
+    if (!isloop) asgroups.emplace_back(source);
+    return source;
+}
+
+void musicScript::update() {
+    if (eng::Input::getKeyDown("escape")) stepUpOneScreen();
+}
+
+void musicScript::stepUpOneScreen() {
+    eng::Time::setTimeScale(1);
+    const std::string scene = eng::runtime().activeSceneName();
+    eng::log::info("back key in \"" + scene + "\"");
+    if (scene.rfind("level", 0) == 0) eng::runtime().loadScene("LevelMenu");
+    else if (scene == "LevelMenu") eng::runtime().loadScene("MainMenu");
+}
