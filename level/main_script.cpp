@@ -1,0 +1,364 @@
+// Sections: score and stars; start and the play-time counter; buttons; leaving the level;
+// the win and fail sequences; fades.
+#include "level/main_script.h"
+
+#include "engine/log.h"
+#include "engine/routine.h"
+#include "engine/runtime.h"
+#include "engine/settings.h"
+#include "engine/time.h"
+#include "engine/tween.h"
+#include "engine/types.h"
+#include "frontend/localization.h"
+#include "level/game_main.h"
+#include "level/hint_panels.h"
+#include "level/panel_tools.h"
+#include "level/skip_panels.h"
+#include "state/game_data.h"
+#include "state/game_manager.h"
+
+ENG_REGISTER_COMPONENT(MainScript, "MainScript") {
+    t.field("timeCount", &MainScript::timeCount);
+    t.field("txtCoin", &MainScript::txtCoin);
+    t.field("txtLevel", &MainScript::txtLevel);
+    t.field("panelDisplayTip", &MainScript::panelDisplayTip);
+    t.field("panelNoAds", &MainScript::panelNoAds);
+    t.field("panelAskTip", &MainScript::panelAskTip);
+    t.field("panelAskSkip", &MainScript::panelAskSkip);
+    t.field("panelNotEnough", &MainScript::panelNotEnough);
+    t.field("panelBuyCoin", &MainScript::panelBuyCoin);
+    t.field("panelInstruction", &MainScript::panelInstruction);
+    t.field("panelWin", &MainScript::panelWin);
+    t.field("panelFail", &MainScript::panelFail);
+    t.field("mask", &MainScript::mask);
+    t.message("gameWin", &MainScript::gameWin);
+    t.message("gameFailed", &MainScript::gameFailed);
+    t.message("buttonHandler", &MainScript::buttonHandler);
+    t.message("OnClick", &MainScript::OnClick);
+    t.message("loadMainScene", &MainScript::loadMainScene);
+    t.message("loadLevelScene", &MainScript::loadLevelScene);
+    t.message("nextLevel", &MainScript::nextLevel);
+    t.message("showNoAds", &MainScript::showNoAds);
+    t.message("OnShowCompleted", &MainScript::OnShowCompleted);
+}
+
+namespace {
+constexpr int kMaxScore = 600;
+constexpr int kFailsPerAdvert = 7;
+constexpr int kAdvertLevelStep = 4;
+constexpr double kEndPanelDelaySec = 1.0;
+constexpr double kFadeSec = 1.0;
+
+GameManager& services() { return GameManager::getInstance(); }
+std::string levelScene(int level) { return "level" + std::to_string(level); }
+}  // namespace
+
+// ---------------- score and stars ----------------
+
+LevelResult levelResult(int seconds, int parSeconds) {
+    LevelResult r;
+    r.score = seconds > kMaxScore ? 0 : kMaxScore - seconds;
+    if (seconds <= parSeconds) r.stars = 3;
+    else if (seconds <= parSeconds + 3) r.stars = 2;
+    else if (seconds <= parSeconds + 5) r.stars = 1;
+    else r.stars = 0;
+    return r;
+}
+
+// ---------------- start and the play-time counter ----------------
+
+void MainScript::start() {
+    GameData& gd = GameData::getInstance();
+    if (Localization* loc = Localization::Instance()) loc->SetLanguage(GameData::GetSystemLaguage() ? 1 : 0);
+    gd.main = this;
+    gd.resetData();
+    eng::Time::setTimeScale(1);
+    gameContainer = eng::runtime().find("gameContainer", true);
+    gd.coin = eng::prefs().getInt("coin", 0);
+    GameData::lastWindow = "game";
+    clevel = panel::currentLevelNumber();
+    gd.cLevel = clevel;
+    if (txtLevel) txtLevel->text = Localization::Get("levelname" + std::to_string(clevel));
+    fadeOut();
+    showCoins();
+    if (gd.cLevel >= GameData::totalLevel)
+        if (eng::GameObject* skip = eng::runtime().find("btnSkip", true)) skip->setActive(false);
+    startRoutine(waitAsecond());
+}
+
+eng::Routine MainScript::waitAsecond() {
+    for (;;) {
+        co_await eng::waitSeconds(1);
+        ++timeCount;
+    }
+}
+
+void MainScript::showCoins() {
+    if (txtCoin) txtCoin->text = std::to_string(GameData::getInstance().coin);
+}
+
+// ---------------- buttons ----------------
+
+void MainScript::buttonHandler(eng::GameObject* g) {
+    if (!g) return;
+    const int level = panel::currentLevelNumber();
+    GameData& gd = GameData::getInstance();
+    const std::string& name = g->name();
+    const bool ended = gd.isWin || gd.isFail;
+
+    if (name == "btnTip") {
+        if (ended || gd.isLock()) return;
+        if (level == 1) {
+            // The first level's hint is free and silent.
+            if (PanelDisplayTip* display = panelDisplayTip.get()) {
+                display->gameObject()->setActive(true);
+                display->showMe();
+            }
+        } else {
+            if (auto* ask = panel::activate(panelAskTip.get()))
+                if (auto* p = ask->getComponent<PanelAskTip>()) p->showMe();
+            panel::playSfx("click");
+        }
+    } else if (name == "btnSkip") {
+        if (ended) return;
+        panel::playSfx("click");
+        if (!gd.isLock())
+            if (auto* ask = panel::activate(panelAskSkip.get()))
+                if (auto* p = ask->getComponent<PanelAskSkip>()) p->showMe();
+    } else if (name == "btnSkipMenu") {
+        if (ended) return;
+        panel::playSfx("click");
+        if (auto* ask = eng::runtime().find("PanelAskSkip", true))
+            if (auto* p = ask->getComponent<PanelAskSkip>()) p->showMe();
+    } else if (name == "btnMoneyBuy") {
+        if (ended) return;
+        gd.lockGame(true, true);
+        panel::playSfx("click");
+        if (auto* ask = eng::runtime().find("PanelAskSkip", true))
+            if (auto* p = ask->getComponent<PanelAskSkip>()) p->showMe();
+        if (PanelDisplayTip* display = panelDisplayTip.get()) display->showMe();
+    } else if (name == "btnNotEnoughCoin") {
+        if (ended) return;
+        gd.lockGame(true, true);
+        panel::playSfx("click");
+    } else if (name == "btnPause") {
+        eng::Time::setTimeScale(0);
+    } else if (name == "btnPauseClose") {
+        eng::Time::setTimeScale(1);
+    } else if (name == "btnAction") {
+        if (GameMain* maing = gd.maing.get()) maing->gameObject()->broadcastMessage("action");
+    } else if (name == "btnMain") {
+        services().stopAllSFX();
+        panel::playSfx("click");
+    } else if (name == "btnLevel") {
+        services().stopAllSFX();
+        panel::playSfx("click");
+        GameData::isInGame = false;
+    } else if (name == "btnTitle") {
+        panel::playSfx("click");
+        GameData::isInGame = false;
+    } else if (name == "btnRestart" || name == "btnRetry" || name == "btnRewind") {
+        services().stopAllSFX();
+        restartAtOnce();
+        panel::playSfx("click");
+        services().ShowInterestitial();
+    } else if (name == "btnContinue") {
+        // The level after this one, as a player expects (the main menu after the last).
+        eng::runtime().loadScene(nextLevelScene());
+        panel::playSfx("click");
+        services().ShowInterestitial();
+    }
+}
+
+void MainScript::OnClick(eng::GameObject* g) {
+    if (!g) return;
+    const std::string& name = g->name();
+    if (name == "btnBuyCoin") {
+        panel::playSfx("click");
+        if (auto* shop = panel::activate(panelBuyCoin.get()))
+            if (auto* p = shop->getComponent<PanelBuyCoin>()) p->showMe();
+    } else if (name == "btnLevel") {
+        fadeIn("LevelMenu");
+    } else if (name == "btnTitle") {
+        fadeIn("MainMenu");
+    } else if (name == "btnRetry") {
+        fadeIn(eng::runtime().activeSceneName());
+    } else if (name == "btnNext") {
+        fadeIn(nextLevelScene());
+        services().ShowInterestitial();
+    }
+}
+
+// ---------------- leaving the level ----------------
+
+void MainScript::loadMainScene() {
+    panel::playSfx("click");
+    eng::runtime().loadScene("MainMenu");
+    services().ShowInterestitial();
+}
+
+void MainScript::loadLevelScene() {
+    services().stopAllSFX();
+    panel::playSfx("click");
+    eng::runtime().loadScene("LevelMenu");
+}
+
+void MainScript::nextLevel() { fadeIn(nextLevelScene()); }
+
+bool MainScript::hasNextLevel() const {
+    return clevel >= 1 && clevel < GameData::totalLevel && eng::runtime().buildIndexOf(levelScene(clevel + 1)) >= 0;
+}
+
+std::string MainScript::nextLevelScene() const { return hasNextLevel() ? levelScene(clevel + 1) : std::string("MainMenu"); }
+
+void MainScript::showNoAds() {
+    if (PanelNoAds* p = panelNoAds.get()) p->gameObject()->setActive(true);
+}
+
+void MainScript::restartAtOnce() { eng::runtime().loadScene(eng::runtime().activeSceneName()); }
+
+// ---------------- the win and fail sequences ----------------
+
+void MainScript::gameWin(bool /*directWin*/) {
+    GameData& gd = GameData::getInstance();
+    if (gd.isFail) return;
+    gd.lockGame(true, false);
+    panel::playSfx("applaud");
+    startRoutine(winRoutine());
+}
+
+eng::Routine MainScript::winRoutine() {
+    co_await eng::waitSeconds(kEndPanelDelaySec);
+    GameData& gd = GameData::getInstance();
+    eng::GameObject* p = panel::findDeep(panelWin.get(), "panel");
+    // The last level offers no next level.
+    const char* hidden = gd.cLevel < GameData::totalLevel ? "btnTitle" : "btnNext";
+    if (eng::GameObject* b = panel::findDeep(p, hidden)) b->setActive(false);
+    gd.isWin = true;
+    const int level = panel::currentLevelNumber();
+    if (level >= kAdvertLevelStep && level % kAdvertLevelStep == 0) services().ShowInterestitial();
+    showEndPanel(panelWin.get());
+    const LevelResult result = levelResult(timeCount, gd.getLevelBestScore());
+    fillWinTexts(p, result.score);
+    showStars(p, result.stars);
+    storeProgress(result.score, result.stars);
+}
+
+void MainScript::fillWinTexts(eng::GameObject* p, int score) {
+    panel::setLabel(p, "wintitle", "wintitle");
+    panel::setInnerLabel(p, "btnNext", "btnNext");
+    panel::setInnerLabel(p, "btnTitle", "btnTitle");
+    if (eng::GameObject* g = panel::findDeep(p, "levelscore"))
+        if (auto* text = g->getComponent<eng::Text>())
+            text->text = Localization::Get("levelscore") + " " + std::to_string(score);
+}
+
+void MainScript::showStars(eng::GameObject* p, int stars) {
+    for (int k = 1; k <= 3; ++k)
+        if (eng::GameObject* star = panel::findDeep(p, "star" + std::to_string(k)))
+            if (auto* image = star->getComponent<eng::Image>()) image->setEnabled(k <= stars);
+}
+
+void MainScript::storeProgress(int score, int stars) {
+    GameData& gd = GameData::getInstance();
+    eng::Settings& prefs = eng::prefs();
+    const int nextOpen = gd.cLevel < GameData::totalLevel ? gd.cLevel + 1 : 0;
+    if (gd.levelPassed < nextOpen) {
+        eng::log::info("saving..");
+        prefs.setInt("levelPassed", nextOpen);
+        gd.levelPassed = nextOpen;
+        prefs.setInt("tipRemain", gd.tipRemain);
+        prefs.flush();
+    }
+    const std::string level = std::to_string(gd.cLevel);
+    if (prefs.getInt("levelScore_" + level, 0) >= score) return;  // stars go only with a new best
+    prefs.setInt("levelScore_" + level, score);
+    eng::log::info(std::to_string(score) + "tallscore " + level);
+    if (!gd.lvStar.empty()) {
+        if (gd.cLevel >= 0 && gd.cLevel < static_cast<int>(gd.lvStar.size())) gd.lvStar[static_cast<std::size_t>(gd.cLevel)] = stars;
+        int total = 0;
+        for (int n = 1; n <= GameData::totalLevel; ++n) total += prefs.getInt("levelScore_" + std::to_string(n), 0);
+        gd.bestScore = total;
+        services().submitGameCenter();
+    }
+    if (prefs.getInt("levelStar_" + level, 0) < stars) prefs.setInt("levelStar_" + level, stars);
+}
+
+void MainScript::gameFailed() {
+    GameData& gd = GameData::getInstance();
+    if (gd.isWin || gd.isFail) return;
+    gd.lockGame(true, false);
+    panel::playSfx("gamelose");
+    gd.isFail = true;
+    if (++nFail == kFailsPerAdvert) {
+        services().ShowInterestitial();
+        nFail = 0;
+    }
+    startRoutine(failRoutine());
+}
+
+eng::Routine MainScript::failRoutine() {
+    co_await eng::waitSeconds(kEndPanelDelaySec);
+    showEndPanel(panelFail.get());
+    eng::GameObject* p = panel::findDeep(panelFail.get(), "panel");
+    panel::setLabel(p, "failTitle", "failtitle");
+    panel::setInnerLabel(p, "btnTitle", "btnTitle");
+    panel::setInnerLabel(p, "btnRetry", "btnRetry");
+}
+
+void MainScript::showEndPanel(eng::GameObject* endPanel) {
+    if (!panel::activate(endPanel)) return;
+    panel::slideTo(panel::findDeep(endPanel, "panel"), panel::kShownY, panel::kSlideSec,
+                   panel::whileAlive(this, &MainScript::OnShowCompleted));
+}
+
+void MainScript::OnShowCompleted() { services().stopAllSFX(); }
+
+// ---------------- fades ----------------
+
+void MainScript::fadeOut() {
+    eng::Image* m = mask.get();
+    if (!m) return;
+    m->gameObject()->setActive(true);
+    m->tint = eng::Color::black(1);
+    eng::Ref<MainScript> self(this);
+    eng::tween::value(gameObject(), 1, 0, kFadeSec, [self](float v) {
+        if (self) self->OnUpdateTween(v);
+    })
+        .ignoreTimeScale()
+        .onComplete(panel::whileAlive(this, &MainScript::fadeOutOver));
+}
+
+void MainScript::fadeIn(const std::string& sceneName) {
+    eng::Image* m = mask.get();
+    if (!m) {
+        leaveTo(sceneName);
+        return;
+    }
+    if (m->isActiveAndEnabled()) return;  // a fade runs: the first destination wins
+    m->gameObject()->setActive(true);
+    m->tint = eng::Color::black(0);
+    eng::Ref<MainScript> self(this);
+    eng::tween::value(gameObject(), 0, 1, kFadeSec, [self](float v) {
+        if (self) self->OnUpdateTween(v);
+    })
+        .ignoreTimeScale()
+        .onComplete([self, sceneName] {
+            if (self) self->fadeInOver(sceneName);
+        });
+}
+
+void MainScript::OnUpdateTween(float value) {
+    if (eng::Image* m = mask.get()) m->tint = eng::Color::black(value);
+}
+
+void MainScript::fadeOutOver() {
+    if (eng::Image* m = mask.get()) m->gameObject()->setActive(false);
+}
+
+void MainScript::fadeInOver(const std::string& sceneName) { leaveTo(sceneName); }
+
+void MainScript::leaveTo(const std::string& sceneName) {
+    // A scene that cannot be loaded (logged by the runtime) leaves the level playable.
+    if (!eng::runtime().loadScene(sceneName)) fadeOut();
+}

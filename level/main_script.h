@@ -1,0 +1,83 @@
+#pragma once
+// The level controller on the overlay object "GameUI": builds the overlay, counts the
+// seconds of play, dispatches the overlay's buttons, fades the screen in and out, and runs
+// the win and fail sequences (score, stars and stored progress).
+#include <string>
+
+#include "engine/component.h"
+#include "engine/gameobject.h"
+#include "engine/ui.h"
+
+class PanelDisplayTip;
+class PanelNoAds;
+
+// Score and stars of a won level from its seconds of play and its par time.
+struct LevelResult {
+    int score = 0;
+    int stars = 0;
+};
+LevelResult levelResult(int seconds, int parSeconds);
+
+class MainScript : public eng::Component {
+public:
+    int timeCount = 0;  // seconds of play, counted in game time
+    eng::Ref<eng::Text> txtCoin;
+    eng::Ref<eng::Text> txtLevel;
+    eng::Ref<PanelDisplayTip> panelDisplayTip;
+    eng::Ref<PanelNoAds> panelNoAds;
+    eng::Ref<eng::GameObject> panelAskTip;
+    eng::Ref<eng::GameObject> panelAskSkip;
+    eng::Ref<eng::GameObject> panelNotEnough;
+    eng::Ref<eng::GameObject> panelBuyCoin;
+    eng::Ref<eng::GameObject> panelInstruction;
+    eng::Ref<eng::GameObject> panelWin;
+    eng::Ref<eng::GameObject> panelFail;
+    eng::Ref<eng::Image> mask;
+
+    void start() override;
+
+    // End of the level, reported by the goal and fail triggers and the vent machine.
+    void gameWin(bool directWin);
+    void gameFailed();
+
+    // Button handlers; `g` is the pressed button's object.
+    void buttonHandler(eng::GameObject* g);
+    void OnClick(eng::GameObject* g);
+    void loadMainScene();
+    void loadLevelScene();
+    void nextLevel();
+    void showNoAds();
+    void OnShowCompleted();
+
+    // The coin label shows the current balance.
+    void showCoins();
+    // The scene that follows this level: the next level when the build has it, otherwise
+    // the main menu (after the last level there is no level to go on to).
+    std::string nextLevelScene() const;
+    bool hasNextLevel() const;
+    // Fails counted across levels towards the next advert (every seventh).
+    static int failsTowardsAdvert() { return nFail; }
+
+private:
+    eng::Routine waitAsecond();
+    eng::Routine winRoutine();
+    eng::Routine failRoutine();
+    void showEndPanel(eng::GameObject* endPanel);
+    void fillWinTexts(eng::GameObject* p, int score);
+    void showStars(eng::GameObject* p, int stars);
+    void storeProgress(int score, int stars);
+    void leaveTo(const std::string& sceneName);
+    void restartAtOnce();
+
+    // Fades: `fadeOut` shows the level from black, `fadeIn` goes to black and leaves.
+    void fadeOut();
+    void fadeIn(const std::string& sceneName);
+    void OnUpdateTween(float value);
+    void fadeOutOver();
+    void fadeInOver(const std::string& sceneName);
+
+    int clevel = 0;
+    int un = 0;
+    eng::Ref<eng::GameObject> gameContainer;
+    static inline int nFail = 0;
+};

@@ -1,0 +1,5 @@
+#include "objects/bullets.h"
+
+#include "engine/types.h"
+
+ENG_REGISTER_COMPONENT(Brellora::Bullet, "Bullet") {}

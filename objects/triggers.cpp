@@ -1,0 +1,130 @@
+// Sections: goal and fail; stop; safe box; harmer; explosive; pressable item; hero.
+#include "objects/triggers.h"
+
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/sprite.h"
+#include "engine/types.h"
+#include "level/main_script.h"
+#include "objects/balloons.h"
+#include "state/game_data.h"
+#include "state/game_manager.h"
+
+ENG_REGISTER_COMPONENT(WinTrigger, "WinTrigger") {}
+ENG_REGISTER_COMPONENT(Brellora::FailTrigger, "FailTrigger") {}
+ENG_REGISTER_COMPONENT(Brellora::StopTrigger, "StopTrigger") {}
+ENG_REGISTER_COMPONENT(Brellora::Safebox, "Safebox") {}
+ENG_REGISTER_COMPONENT(Brellora::Harmer, "Harmer") {
+    t.field("harmForce", &Brellora::Harmer::harmForce);
+    t.field("explodeAll", &Brellora::Harmer::explodeAll);
+    t.field("harmtype", &Brellora::Harmer::harmtype);
+}
+ENG_REGISTER_COMPONENT(Brellora::Exlosive, "Exlosive") { t.message("explode", &Brellora::Exlosive::explode); }
+ENG_REGISTER_COMPONENT(Brellora::TouchableItem, "TouchableItem") {}
+ENG_REGISTER_COMPONENT(Brellora::Hero, "Hero") {}
+
+namespace {
+
+bool isTorso(const eng::Collider& c) { return c.gameObject() && c.gameObject()->name() == "torso"; }
+
+MainScript* levelController(const char* who) {
+    MainScript* main = GameData::getInstance().main.get();
+    if (!main) eng::log::warn(std::string(who) + ": this scene has no level controller to report to");
+    return main;
+}
+
+void fireAnimation(eng::GameObject* g, const std::string& trigger) {
+    if (auto* animator = g ? g->getComponent<eng::Animator>() : nullptr) animator->setTrigger(trigger);
+}
+
+}  // namespace
+
+// ---------------- goal and fail ----------------
+
+void WinTrigger::onTriggerEnter(eng::Collider& other) {
+    if (!isTorso(other) || gameObject()->removalPending()) return;
+    if (MainScript* main = levelController("WinTrigger")) main->gameWin(false);
+    eng::destroy(gameObject());
+}
+
+namespace Brellora {
+
+void FailTrigger::onTriggerEnter(eng::Collider& other) {
+    if (!isTorso(other) || gameObject()->removalPending()) return;
+    if (MainScript* main = levelController("FailTrigger")) main->gameFailed();
+    eng::destroy(gameObject());
+}
+
+// ---------------- stop ----------------
+
+void StopTrigger::onTriggerEnter(eng::Collider& other) {
+    eng::GameObject* g = other.gameObject();
+    if (!g || g->name() != "balloon") return;
+    if (auto* body = g->getComponent<eng::Rigidbody>()) {
+        body->freezePositionX = false;
+        body->freezePositionY = true;
+        body->freezeRotation = false;
+    }
+    eng::destroy(gameObject(), kRemoveAfterSec);  // the first contact's removal comes first
+}
+
+// ---------------- safe box ----------------
+
+void Safebox::onTriggerEnter(eng::Collider& other) {
+    if (eng::GameObject* g = other.gameObject()) g->sendMessage("safe", true);
+}
+
+void Safebox::onTriggerExit(eng::Collider& other) {
+    if (eng::GameObject* g = other.gameObject()) g->sendMessage("safe", false);
+}
+
+// ---------------- explosive ----------------
+
+void Exlosive::onCollisionEnter(const eng::Collision& collision) {
+    if (isExplode) return;
+    eng::GameObject* other = collision.gameObject;
+    eng::GameObject* otherCollider = collision.collider ? collision.collider->gameObject() : other;
+    if (!other) return;
+    if (auto* harmer = other->getComponent<Harmer>()) {
+        if (!harmer->harmsAt(collision.relativeVelocity)) return;
+    } else if (!otherCollider || (!otherCollider->getComponent<Balloon>() && !otherCollider->getComponent<SimpleBalloon>())) {
+        return;  // a balloon sets it off at any speed; nothing else without a harmer does
+    }
+    explode();
+    if (otherCollider) otherCollider->sendMessage("explode");
+}
+
+void Exlosive::explode() {
+    if (isExplode) return;
+    isExplode = true;
+    fireAnimation(gameObject(), "explode");
+    GameManager::getInstance().playSfx("explosion", "", false);
+    eng::destroy(gameObject(), kRemoveAfterSec);
+}
+
+// ---------------- pressable item ----------------
+
+void TouchableItem::onPointerDown(const eng::PointerInfo& /*p*/) {
+    fireAnimation(gameObject(), "explode");
+    if (auto* box = getComponent<eng::BoxCollider>()) box->setEnabled(false);
+    eng::destroy(gameObject(), kRemoveAfterSec);
+}
+
+// ---------------- hero ----------------
+
+void Hero::start() {
+    // The group object stays where it was placed; its torso is what flies.
+    eng::Transform* t = gameObject()->transform().find("torso");
+    torso = t ? &t->gameObject() : gameObject();
+}
+
+void Hero::update() {
+    eng::GameObject* body = torso.get();
+    if (!body || body->transform().position().y <= kLostAboveY) return;
+    GameData& gd = GameData::getInstance();
+    // A reported win (locked, waiting for its panel) or an open panel is left alone.
+    if (gd.isWin || gd.isFail || gd.isLock()) return;
+    if (MainScript* main = gd.main.get()) main->gameFailed();
+}
+
+}  // namespace Brellora
