@@ -1,18 +1,26 @@
 #pragma once
 // Sound: clips loaded by name from assets/sound, and audio sources on scene objects.
 // Without an audio device (headless, tests) the null back end still keeps time: a source
-// "plays" for its clip's length, so finished one-shot sources can be recycled alike.
+// "plays" for its clip's length of real time, so finished one-shot sources can be recycled
+// alike. `openAudioDevice` installs the SDL_mixer back end.
+//
+//   auto* src = obj->addComponent<eng::AudioSource>();
+//   src->clip = eng::loadAudioClip("sound\\click");
+//   src->play();
+// Scene data: {"type": "AudioSource", "clip": "sound/bgmusic", "loop": true, "playOnAwake": true}
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/component.h"
+#include "engine/types.h"
 
 namespace eng {
 
 class AudioClip {
 public:
     virtual ~AudioClip() = default;
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return name_; }  // the last part of its resource name ("click")
     double lengthSec() const { return lengthSec_; }
 
 protected:
@@ -20,57 +28,75 @@ protected:
     double lengthSec_ = 0;
 };
 
-// "sound\\click" or "sound/click" → assets/sound/click.wav (or .ogg). Null when missing.
+// "sound\\click" or "sound/click" → assets/sound/click.wav (or .ogg), searched in every
+// resource root (the build's synthesized sounds too). Null when missing (logged once).
 // Clips are cached by name.
 std::shared_ptr<AudioClip> loadAudioClip(const std::string& resourceName);
 
+// The playing time of a RIFF/WAVE file's bytes; nothing when they are not one.
+std::optional<double> wavDurationSec(const std::string& fileBytes);
+
 enum class RolloffMode { Logarithmic, Linear };
+
+template <>
+struct Codec<RolloffMode> {  // scene data: "Logarithmic" or "Linear"
+    static void load(std::function<RolloffMode*()> dest, const Json& j, FieldLoader& loader);
+    static void copy(RolloffMode& dst, const RolloffMode& src, const CopyMap&) { dst = src; }
+};
 
 class AudioSource : public Component {
 public:
     std::shared_ptr<AudioClip> clip;
-    bool loop = false;
-    float volume = 1.0f;
-    bool playOnAwake = false;
+    bool loop = false;          // may be switched on while playing: the clip then repeats
+    float volume = 1.0f;        // 0..1, applied every frame while playing
+    bool playOnAwake = false;   // plays whenever the source is enabled
     float minDistance = 1.0f;
     float maxDistance = 500.0f;
     RolloffMode rolloffMode = RolloffMode::Logarithmic;
-    std::string clipName;  // scene data: the clip to load on awake
+    std::string clipName;  // scene data "clip": the clip to load on awake
 
     void play();
     void stop();
     void pause();
     void unPause();
-    bool isPlaying() const;
+    bool isPlaying() const;  // false while paused
     bool isPaused() const { return paused_; }
 
     void awake() override;
+    void onEnable() override;
+    void onDisable() override;
     void update() override;
-    void onDestroy() override;
 
-    // Back-end handle (a mixer channel), -1 when none.
+    // Back-end handle of the sound now playing, -1 when none.
     int channel = -1;
 
 private:
-    double startedAt_ = 0, pausedAt_ = 0;
     bool playing_ = false, paused_ = false;
+    float appliedVolume_ = -1;
 };
 
 // The sound back end (SDL_mixer when a device is open; otherwise nothing is heard).
+// Handles name one start of a clip; a handle whose sound ended or was stopped reports
+// not playing even if the mixer reuses its channel.
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual std::shared_ptr<AudioClip> load(const std::string& name, const std::string& path) = 0;
-    virtual int play(AudioClip& clip, bool loop, float volume) = 0;  // channel or -1
-    virtual void stop(int channel) = 0;
-    virtual void pause(int channel) = 0;
-    virtual void resume(int channel) = 0;
-    virtual void setVolume(int channel, float volume) = 0;
-    virtual bool channelPlaying(int channel) const = 0;
+    virtual int play(AudioClip& clip, bool loop, float volume) = 0;  // handle or -1
+    virtual void stop(int handle) = 0;
+    virtual void pause(int handle) = 0;
+    virtual void resume(int handle) = 0;
+    virtual void setVolume(int handle, float volume) = 0;
+    virtual bool channelPlaying(int handle) const = 0;  // false when paused
 };
 
-// Installs a back end; null restores the silent one.
+// Installs a back end; null restores the silent one. Clears the clip cache.
 void setAudioBackend(std::unique_ptr<AudioBackend> backend);
 AudioBackend& audioBackend();
+
+// Opens the sound device and installs the SDL_mixer back end; false (logged, the silent
+// back end stays) when there is none. `closeAudioDevice` goes back to the silent one.
+bool openAudioDevice();
+void closeAudioDevice();
 
 }  // namespace eng

@@ -1,15 +1,18 @@
 #pragma once
-// World drawing: sprite renderers and a small animator.
-#include <map>
+// World drawing: sprite renderers. Sprites are often animated, so the animator comes along.
 #include <string>
-#include <vector>
 
+#include "engine/animator.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/tween.h"
+#include "engine/types.h"
 
 namespace eng {
 
+// A sprite drawn at its object's world position, rotation and scale (and flipped by a
+// negative scale as by `flipX`). Drawn after the camera background, by `sortingOrder` and
+// then in scene order.
 class SpriteRenderer : public Component, public ColorTarget {
 public:
     std::string sprite;        // name under assets/sprites, without extension
@@ -17,32 +20,9 @@ public:
     bool flipX = false;
     int sortingOrder = 0;      // higher draws on top
     Vec2 size{0, 0};           // world units; zero: the image's pixel size at 40 px a unit
+    Vec2 pivot{0.5f, 0.5f};    // the point of the image at the object's position (0,0: bottom left)
     Color color() const override { return tint; }
     void setColor(Color c) override { tint = c; }
-};
-
-// Named triggers and float parameters driving simple animations declared in scene data:
-//   {"type": "Animator", "clips": [
-//      {"trigger": "burst", "kind": "scaleFade", "seconds": 0.3, "toScale": 2},
-//      {"float": "speed", "kind": "spin", "degreesPerSec": 360}]}
-class Animator : public Component {
-public:
-    struct Clip {
-        std::string trigger;       // fires once on setTrigger(trigger)
-        std::string floatParam;    // or runs every frame scaled by this float
-        std::string kind;          // "scaleFade", "spin", "bob", "pulse", "frames"
-        float seconds = 0.3f;
-        float amount = 1.0f;       // toScale for scaleFade, degreesPerSec for spin, height for bob
-        std::vector<std::string> frames;  // sprite names for "frames"
-    };
-    std::vector<Clip> clips;
-
-    void setTrigger(const std::string& name);
-    void setFloat(const std::string& name, float value);
-    float getFloat(const std::string& name) const;
-
-private:
-    std::map<std::string, float> floats_;
 };
 
 }  // namespace eng

@@ -53,6 +53,9 @@ struct FieldInfo {
 
 struct MessageInfo {
     std::function<void(Component&, const MessageArg&)> call;
+    // The handler takes a scene object (`void h(GameObject*)`): user-interface controls
+    // then pass their own object rather than their value.
+    bool takesObject = false;
 };
 
 struct TypeInfo {
@@ -88,6 +91,11 @@ struct IsRef<Ref<T>> : std::true_type {
 };
 template <class T>
 struct IsVector : std::false_type {};
+// A plain struct read from a JSON object by its own member
+//   void fromJson(const Json& j, FieldLoader& loader);
+// (it reports bad keys through `loader.error`), and copied by assignment.
+template <class T>
+concept JsonReadable = requires(T& t, const Json& j, FieldLoader& loader) { t.fromJson(j, loader); };
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {
     using Item = T;
@@ -135,6 +143,13 @@ struct Codec {
                     *dest() = F(c);
                 }
             });
+        } else if constexpr (JsonReadable<F>) {
+            if (!j.is_object()) {
+                loader.error("expects an object");
+                return;
+            }
+            out = F{};
+            out.fromJson(j, loader);
         } else if constexpr (IsVector<F>::value) {
             using Item = typename IsVector<F>::Item;
             if (!j.is_array()) {
@@ -195,11 +210,13 @@ public:
     template <class C, class... A>
     TypeBuilder& message(const std::string& name, void (C::*fn)(A...)) {
         static_assert(sizeof...(A) <= 1, "a message handler takes at most one argument");
-        info_.messages[name].call = [fn](Component& c, const MessageArg& arg) {
+        MessageInfo& info = info_.messages[name];
+        info.call = [fn](Component& c, const MessageArg& arg) {
             T& self = static_cast<T&>(c);
             if constexpr (sizeof...(A) == 0) (self.*fn)();
             else (self.*fn)(messageArgAs<A...>(arg));
         };
+        info.takesObject = (std::is_same_v<std::decay_t<A>, GameObject*> || ...);
         return *this;
     }
 

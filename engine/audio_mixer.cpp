@@ -1,0 +1,127 @@
+// The SDL_mixer back end: clips as mixer chunks, one mixer channel per playing sound.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <map>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/log.h"
+
+namespace eng {
+
+namespace {
+constexpr int kChannels = 64;
+
+class MixerClip : public AudioClip {
+public:
+    MixerClip(std::string name, Mix_Chunk* chunk, double lengthSec, const void* owner)
+        : chunk(chunk), owner(owner) {
+        name_ = std::move(name);
+        lengthSec_ = lengthSec;
+    }
+    Mix_Chunk* chunk;
+    const void* owner;
+};
+
+double chunkSeconds(const Mix_Chunk& chunk) {
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&freq, &format, &channels) || freq <= 0 || channels <= 0) return 0;
+    int bytesPerSample = SDL_AUDIO_BITSIZE(format) / 8;
+    return static_cast<double>(chunk.alen) / (static_cast<double>(freq) * channels * bytesPerSample);
+}
+
+class MixerBackend : public AudioBackend {
+public:
+    MixerBackend() : owners_(kChannels, 0) {}
+    ~MixerBackend() override {
+        Mix_HaltChannel(-1);
+        for (Mix_Chunk* c : chunks_) Mix_FreeChunk(c);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    std::shared_ptr<AudioClip> load(const std::string& name, const std::string& path) override {
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) {
+            log::error("sound \"" + name + "\": cannot load " + path + ": " + Mix_GetError());
+            return nullptr;
+        }
+        chunks_.push_back(chunk);
+        return std::make_shared<MixerClip>(name, chunk, chunkSeconds(*chunk), this);
+    }
+
+    int play(AudioClip& clip, bool loop, float volume) override {
+        auto* mc = dynamic_cast<MixerClip*>(&clip);
+        if (!mc || mc->owner != this) return -1;  // a clip of an earlier back end
+        int ch = Mix_PlayChannel(-1, mc->chunk, loop ? -1 : 0);
+        if (ch < 0 || ch >= kChannels) return -1;  // every channel busy: this sound is dropped
+        Mix_Volume(ch, toMixVolume(volume));
+        int handle = next_++;
+        owners_[static_cast<std::size_t>(ch)] = handle;
+        channels_[handle] = ch;
+        return handle;
+    }
+    void stop(int handle) override {
+        if (int ch = owned(handle); ch >= 0) {
+            Mix_HaltChannel(ch);
+            owners_[static_cast<std::size_t>(ch)] = 0;
+        }
+        channels_.erase(handle);
+    }
+    void pause(int handle) override {
+        if (int ch = owned(handle); ch >= 0) Mix_Pause(ch);
+    }
+    void resume(int handle) override {
+        if (int ch = owned(handle); ch >= 0) Mix_Resume(ch);
+    }
+    void setVolume(int handle, float volume) override {
+        if (int ch = owned(handle); ch >= 0) Mix_Volume(ch, toMixVolume(volume));
+    }
+    bool channelPlaying(int handle) const override {
+        int ch = owned(handle);
+        return ch >= 0 && Mix_Playing(ch) && !Mix_Paused(ch);
+    }
+
+private:
+    static int toMixVolume(float v) { return static_cast<int>(clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
+    // The channel still playing this handle's sound, or -1 once the channel went to another.
+    int owned(int handle) const {
+        auto it = channels_.find(handle);
+        if (it == channels_.end()) return -1;
+        return owners_[static_cast<std::size_t>(it->second)] == handle ? it->second : -1;
+    }
+    std::vector<Mix_Chunk*> chunks_;
+    std::vector<int> owners_;
+    std::map<int, int> channels_;
+    int next_ = 1;
+};
+
+bool gMixerOpen = false;
+}  // namespace
+
+bool openAudioDevice() {
+    if (gMixerOpen) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log::warn(std::string("no sound: cannot start SDL audio: ") + SDL_GetError());
+        return false;
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log::warn(std::string("no sound: cannot open an audio device: ") + Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(kChannels);
+    setAudioBackend(std::make_unique<MixerBackend>());
+    gMixerOpen = true;
+    return true;
+}
+
+void closeAudioDevice() {
+    if (!gMixerOpen) return;
+    setAudioBackend(nullptr);
+    gMixerOpen = false;
+}
+
+}  // namespace eng

@@ -1,0 +1,393 @@
+// The presentation: the renderer (the window's, or a software one over an off-screen
+// surface), the sprite texture cache, drawing of the world and the canvases, screenshots
+// and installing it all into the runtime.
+// Sections: sprite textures; construction; drawing the world; drawing the user interface;
+// frames and screenshots; installing.
+#include "engine/render.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/gameobject.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/sprite.h"
+#include "engine/text_render.h"
+#include "engine/ui.h"
+
+namespace eng {
+
+namespace {
+constexpr int kWidth = static_cast<int>(kReferenceWidth);
+constexpr int kHeight = static_cast<int>(kReferenceHeight);
+// World sprites without a size show their image at this many pixels a world unit.
+constexpr float kSpritePixelsPerUnit = 40.0f;
+// SVG sprites are rasterised at this multiple of their own size, so that scaled-up UI
+// frames and high-density windows stay sharp.
+constexpr int kSvgOversample = 2;
+// The sky behind a scene without a camera.
+constexpr Color kDefaultBackground{0.55f, 0.78f, 0.95f, 1};
+
+Uint8 byte(float v) { return static_cast<Uint8>(clamp01(v) * 255.0f + 0.5f); }
+Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+}  // namespace
+
+// ---------------- sprite textures ----------------
+
+struct SpriteTexture {
+    SDL_Texture* texture = nullptr;
+    float width = 0, height = 0;  // the image's own size in pixels (before oversampling)
+};
+
+class SpriteCache {
+public:
+    explicit SpriteCache(SDL_Renderer* r) : renderer_(r) {}
+    ~SpriteCache() {
+        for (auto& [name, s] : sprites_)
+            if (s.texture) SDL_DestroyTexture(s.texture);
+    }
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    // Null texture for a sprite that is missing or unreadable (logged once).
+    const SpriteTexture& get(const std::string& name) {
+        auto it = sprites_.find(name);
+        if (it == sprites_.end()) it = sprites_.emplace(name, load(name)).first;
+        return it->second;
+    }
+
+private:
+    SpriteTexture load(const std::string& name) {
+        SpriteTexture out;
+        auto path = resources::find("sprites/" + name, {".svg", ".png"});
+        if (!path) {
+            log::warn("sprite \"" + name + "\" not found (looked for assets/sprites/" + name + ".svg and .png)");
+            return out;
+        }
+        std::string file = path->string();
+        SDL_Surface* surface = IMG_Load(file.c_str());
+        if (!surface) {
+            log::error("sprite \"" + name + "\": cannot read " + file + ": " + IMG_GetError());
+            return out;
+        }
+        out.width = static_cast<float>(surface->w);
+        out.height = static_cast<float>(surface->h);
+        if (endsWith(file, ".svg")) {
+            if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+                SDL_Surface* big = IMG_LoadSizedSVG_RW(rw, surface->w * kSvgOversample, surface->h * kSvgOversample);
+                SDL_RWclose(rw);
+                if (big) {
+                    SDL_FreeSurface(surface);
+                    surface = big;
+                }
+            }
+        }
+        out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
+        if (!out.texture) {
+            log::error("sprite \"" + name + "\": " + SDL_GetError());
+            return out;
+        }
+        SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
+        return out;
+    }
+
+    SDL_Renderer* renderer_;
+    std::map<std::string, SpriteTexture> sprites_;
+};
+
+// ---------------- construction ----------------
+
+struct Presentation::Impl {
+    SDL_Surface* surface = nullptr;       // headless: the off-screen frame
+    SDL_Renderer* ownRenderer = nullptr;  // headless: the software renderer over it
+    SDL_Renderer* renderer = nullptr;     // whichever draws
+    std::unique_ptr<SpriteCache> sprites;
+    std::unique_ptr<TextRenderer> text;
+    bool audioOpened = false;
+
+    ~Impl() {
+        text.reset();
+        sprites.reset();
+        if (ownRenderer) SDL_DestroyRenderer(ownRenderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+
+    void drawWorld(FrameStats& stats);
+    void drawCanvases(FrameStats& stats);
+    void drawImage(const Image& image, const RectTransform::Rect& screenRect, float rotation, FrameStats& stats);
+    void drawText(const Text& text, const GameObject& g, const RectTransform::Rect& screenRect, FrameStats& stats);
+    void fill(const SDL_FRect& r, Color c);
+};
+
+Presentation::Presentation(std::unique_ptr<Window> window) : window_(std::move(window)), impl_(std::make_unique<Impl>()) {
+    if (window_ && window_->ok()) {
+        impl_->renderer = window_->renderer();
+        // The renderer letterboxes the reference screen into the window at any size and density.
+        SDL_RenderSetLogicalSize(impl_->renderer, kWidth, kHeight);
+    } else {
+        if (window_) log::error("presentation: the window cannot draw (" + window_->error() + "); drawing off-screen");
+        window_.reset();
+        impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (impl_->surface) impl_->ownRenderer = SDL_CreateSoftwareRenderer(impl_->surface);
+        if (!impl_->ownRenderer) log::error(std::string("presentation: no off-screen surface: ") + SDL_GetError());
+        impl_->renderer = impl_->ownRenderer;
+    }
+    if (!impl_->renderer) return;
+    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
+    impl_->sprites = std::make_unique<SpriteCache>(impl_->renderer);
+    impl_->text = std::make_unique<TextRenderer>(impl_->renderer, chooseFont(defaultFontCandidates()));
+}
+
+Presentation::~Presentation() {
+    bool closeAudio = impl_->audioOpened;
+    impl_.reset();
+    if (closeAudio) closeAudioDevice();
+}
+
+bool Presentation::ok() const { return impl_->renderer != nullptr; }
+
+void Presentation::Impl::fill(const SDL_FRect& r, Color c) {
+    SDL_SetRenderDrawColor(renderer, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    SDL_RenderFillRectF(renderer, &r);
+}
+
+// ---------------- drawing the world ----------------
+
+namespace {
+struct WorldSprite {
+    const SpriteRenderer* renderer;
+    std::size_t sceneOrder;
+};
+
+std::vector<WorldSprite> spritesInDrawOrder(const Runtime& rt) {
+    std::vector<WorldSprite> out;
+    rt.forEachObject([&](GameObject& g) {
+        for (auto& c : g.components())
+            if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get()); sr && sr->enabled() && !sr->removalPending())
+                out.push_back({sr, out.size()});
+    });
+    std::stable_sort(out.begin(), out.end(), [](const WorldSprite& a, const WorldSprite& b) {
+        return a.renderer->sortingOrder < b.renderer->sortingOrder;
+    });
+    return out;
+}
+
+// True when a rectangle of half-diagonal `radius` about `center` can touch the screen.
+bool onScreen(Vec2 center, float radius) {
+    return center.x + radius >= 0 && center.x - radius <= kReferenceWidth && center.y + radius >= 0 &&
+           center.y - radius <= kReferenceHeight;
+}
+}  // namespace
+
+void Presentation::Impl::drawWorld(FrameStats& stats) {
+    Runtime* rt = Runtime::current();
+    if (!rt) return;
+    Camera* camera = Camera::main();
+    float ppu = camera ? camera->pixelsPerUnit() : kReferenceHeight / (2 * 9.0f);
+    for (const WorldSprite& ws : spritesInDrawOrder(*rt)) {
+        const SpriteRenderer& sr = *ws.renderer;
+        if (sr.sprite.empty() || sr.tint.a <= 0) continue;
+        const SpriteTexture& tex = sprites->get(sr.sprite);
+        if (!tex.texture) continue;
+        const Transform& tr = sr.transform();
+        Vec2 scale = tr.lossyScale();
+        Vec2 worldSize = sr.size.x > 0 && sr.size.y > 0 ? sr.size
+                                                        : Vec2{tex.width / kSpritePixelsPerUnit, tex.height / kSpritePixelsPerUnit};
+        float w = worldSize.x * std::abs(scale.x) * ppu, h = worldSize.y * std::abs(scale.y) * ppu;
+        if (w < 0.5f || h < 0.5f) continue;
+        Vec2 at = worldToScreen(tr.position());
+        if (!onScreen(at, std::sqrt(w * w + h * h))) continue;
+        bool flipX = sr.flipX != (scale.x < 0), flipY = scale.y < 0;
+        // The pivot is measured from the bottom left of the image; the screen's y runs down.
+        SDL_FPoint pivot{(flipX ? 1 - sr.pivot.x : sr.pivot.x) * w, (flipY ? sr.pivot.y : 1 - sr.pivot.y) * h};
+        SDL_FRect dst{at.x - pivot.x, at.y - pivot.y, w, h};
+        auto flip = static_cast<SDL_RendererFlip>((flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0));
+        SDL_SetTextureColorMod(tex.texture, byte(sr.tint.r), byte(sr.tint.g), byte(sr.tint.b));
+        SDL_SetTextureAlphaMod(tex.texture, byte(sr.tint.a));
+        // World rotation is counter-clockwise; SDL turns clockwise on a y-down screen.
+        SDL_RenderCopyExF(renderer, tex.texture, nullptr, &dst, -tr.rotation(), &pivot, flip);
+        ++stats.sprites;
+    }
+}
+
+// ---------------- drawing the user interface ----------------
+
+namespace {
+// A UI rectangle (y up from the bottom) as an SDL rectangle (y down from the top).
+SDL_FRect toScreen(const RectTransform::Rect& r) { return {r.x, kReferenceHeight - r.y - r.h, r.w, r.h}; }
+
+LineAlign lineAlignOf(TextAlign a) {
+    int column = static_cast<int>(a) % 3;
+    return column == 0 ? LineAlign::Left : column == 1 ? LineAlign::Center : LineAlign::Right;
+}
+
+// How much the rectangle is scaled by its object's and ancestors' scales.
+Vec2 uiScaleOf(const GameObject& g, const RectTransform::Rect& scaled) {
+    auto* rt = g.getComponent<RectTransform>();
+    Vec2 size = rt ? rt->rectSize() : Vec2{kReferenceWidth, kReferenceHeight};
+    return {size.x > 0 ? scaled.w / size.x : 1.0f, size.y > 0 ? scaled.h / size.y : 1.0f};
+}
+}  // namespace
+
+void Presentation::Impl::drawImage(const Image& image, const RectTransform::Rect& rect, float rotation,
+                                   FrameStats& stats) {
+    const Selectable* control = image.owningControl();
+    Color c = control ? multiply(image.tint, control->stateTint()) : image.tint;
+    if (c.a <= 0) return;
+    SDL_FRect dst = toScreen(rect);
+    const std::string* name = control ? control->stateSprite() : nullptr;
+    if (!name) name = &image.sprite;
+    if (name->empty()) {
+        fill(dst, c);
+        ++stats.graphics;
+        return;
+    }
+    const SpriteTexture& tex = sprites->get(*name);
+    if (!tex.texture) return;
+    if (image.preserveAspect && tex.width > 0 && tex.height > 0) {
+        float s = std::min(dst.w / tex.width, dst.h / tex.height);
+        float w = tex.width * s, h = tex.height * s;
+        dst = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
+    }
+    SDL_SetTextureColorMod(tex.texture, byte(c.r), byte(c.g), byte(c.b));
+    SDL_SetTextureAlphaMod(tex.texture, byte(c.a));
+    if (rotation != 0) SDL_RenderCopyExF(renderer, tex.texture, nullptr, &dst, -rotation, nullptr, SDL_FLIP_NONE);
+    else SDL_RenderCopyF(renderer, tex.texture, nullptr, &dst);
+    ++stats.graphics;
+}
+
+void Presentation::Impl::drawText(const Text& label, const GameObject& g, const RectTransform::Rect& rect,
+                                  FrameStats& stats) {
+    const Selectable* control = label.owningControl();
+    Color c = control ? multiply(label.tint, control->stateTint()) : label.tint;
+    if (c.a <= 0 || label.text.empty()) return;
+    Vec2 s = uiScaleOf(g, rect);
+    TextRenderer::Request req;
+    req.text = label.text;
+    req.pixelSize = std::max(1, label.fontSize);
+    req.bold = label.bold;
+    req.align = lineAlignOf(label.alignment);
+    req.wrapPixels = label.wrap && s.x > 0 ? static_cast<int>(rect.w / s.x) : 0;
+    req.outlinePixels = std::max(0, label.outlineWidth);
+    req.fill = Color{c.r, c.g, c.b, 1};
+    req.outline = label.outlineColor;
+    const TextRenderer::Rendered* r = text->get(req);
+    if (!r) return;
+    float w = static_cast<float>(r->w) * s.x, h = static_cast<float>(r->h) * s.y;
+    SDL_FRect box = toScreen(rect);
+    int column = static_cast<int>(label.alignment) % 3, row = static_cast<int>(label.alignment) / 3;
+    float x = column == 0 ? box.x : column == 1 ? box.x + (box.w - w) / 2 : box.x + box.w - w;
+    float y = row == 0 ? box.y : row == 1 ? box.y + (box.h - h) / 2 : box.y + box.h - h;
+    SDL_FRect dst{std::round(x), std::round(y), w, h};
+    if (r->baked) SDL_SetTextureColorMod(r->texture, 255, 255, 255);
+    else SDL_SetTextureColorMod(r->texture, byte(c.r), byte(c.g), byte(c.b));
+    SDL_SetTextureAlphaMod(r->texture, byte(c.a));
+    SDL_RenderCopyF(renderer, r->texture, nullptr, &dst);
+    ++stats.graphics;
+}
+
+void Presentation::Impl::drawCanvases(FrameStats& stats) {
+    for (Canvas* canvas : canvasesInDrawOrder())
+        for (Graphic* graphic : graphicsInDrawOrder(*canvas)) {
+            const GameObject& g = *graphic->gameObject();
+            RectTransform::Rect rect = uiRectOf(g);
+            if (rect.w <= 0 || rect.h <= 0) continue;
+            if (auto* image = dynamic_cast<Image*>(graphic)) drawImage(*image, rect, g.transform().rotation(), stats);
+            else if (auto* label = dynamic_cast<Text*>(graphic)) drawText(*label, g, rect, stats);
+        }
+}
+
+// ---------------- frames and screenshots ----------------
+
+void Presentation::drawFrame() {
+    if (!impl_->renderer) return;
+    stats_ = {};
+    SDL_Renderer* r = impl_->renderer;
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);  // the letterbox bars
+    SDL_RenderClear(r);
+    Camera* camera = Camera::main();
+    Color background = camera ? camera->backgroundColor : kDefaultBackground;
+    background.a = 1;
+    impl_->fill({0, 0, kReferenceWidth, kReferenceHeight}, background);
+    impl_->drawWorld(stats_);
+    impl_->drawCanvases(stats_);
+    impl_->text->endFrame();
+    stats_.textTextures = impl_->text->cachedCount();
+}
+
+void Presentation::onFrameEnd() {
+    if (!impl_->renderer) return;
+    if (window_) {
+        drawFrame();
+        SDL_RenderPresent(impl_->renderer);
+    } else if (drawEveryFrame_) {
+        drawFrame();
+    }
+}
+
+bool Presentation::screenshot(const std::string& path) {
+    if (!impl_->renderer) {
+        log::error("screenshot " + path + ": nothing draws");
+        return false;
+    }
+    SDL_Renderer* r = impl_->renderer;
+    SDL_Surface* shot = nullptr;
+    if (!window_) {
+        drawFrame();
+        shot = impl_->surface;
+    } else {
+        // Drawn again into a reference-sized target, so the picture is 1280 x 720 whatever
+        // the window's size.
+        SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
+        shot = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        bool read = false;
+        if (target && shot && SDL_SetRenderTarget(r, target) == 0) {
+            drawFrame();
+            read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+            SDL_SetRenderTarget(r, nullptr);
+        }
+        if (target) SDL_DestroyTexture(target);
+        if (!read) {
+            log::error("screenshot " + path + ": cannot read the frame: " + SDL_GetError());
+            if (shot) SDL_FreeSurface(shot);
+            return false;
+        }
+    }
+    bool saved = IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!saved) log::error("screenshot " + path + ": cannot be written: " + IMG_GetError());
+    else log::info("screenshot written to " + path);
+    if (shot != impl_->surface) SDL_FreeSurface(shot);
+    return saved;
+}
+
+// ---------------- installing ----------------
+
+Presentation* installPresentation(Runtime& runtime, bool headless) {
+    if (auto* existing = runtime.module<Presentation>()) return existing;
+    if (!runtime.module<UIInput>()) runtime.addModule<UIInput>();
+    std::unique_ptr<Window> window;
+    if (!headless) {
+        window = std::make_unique<Window>(runtime);
+        if (!window->ok()) {
+            log::error("no window: " + window->error());
+            return nullptr;
+        }
+    }
+    Presentation* p = runtime.addModule<Presentation>(std::move(window));
+    if (!headless) p->impl_->audioOpened = openAudioDevice();
+    return p;
+}
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+#pragma once
+// The presentation: draws every frame at the end of the frame — the camera's background,
+// the world's sprites, then the user-interface canvases — into a window or, headless, into
+// an off-screen 1280 x 720 surface, and writes screenshots.
+//
+// The runner:
+//   eng::Runtime rt(options);
+//   eng::Presentation* p = eng::installPresentation(rt, headless);  // null: no window opened (logged)
+//   rt.loadSceneNow("widgets");
+//   while (running) {
+//       double dt = 1.0 / 60;                  // headless: a fixed virtual clock
+//       if (eng::Window* w = p->window()) {    // windowed: events, then the display's pace
+//           if (!w->pumpEvents()) break;
+//           dt = w->frameSeconds();
+//       }
+//       rt.frame(dt);                          // draws (and shows the frame in the window)
+//   }
+//   p->screenshot("shot.png");                 // the last frame as a PNG
+// installPresentation also installs the user-interface input routing (UIInput) and, with a
+// window, opens the sound device (SDL_mixer); headless, sound is the silent back end.
+#include <memory>
+#include <string>
+
+#include "engine/runtime.h"
+#include "engine/window.h"
+
+namespace eng {
+
+class Presentation : public Module {
+public:
+    // Draws into `window`, or into an off-screen surface when it is null.
+    explicit Presentation(std::unique_ptr<Window> window = nullptr);
+    ~Presentation() override;
+
+    void onFrameEnd() override;  // draws the frame and shows it in the window
+    // Draws the current state into the back buffer (the frame is not shown).
+    void drawFrame();
+    // Writes the last drawn frame as a 1280 x 720 PNG; false (logged) when it cannot.
+    bool screenshot(const std::string& path);
+    // Skipping frames saves time in long headless runs; a screenshot still draws.
+    void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+
+    Window* window() const { return window_.get(); }
+    bool headless() const { return !window_; }
+    bool ok() const;
+
+    struct FrameStats {
+        int sprites = 0;   // sprites drawn (on screen)
+        int graphics = 0;  // images and labels drawn
+        std::size_t textTextures = 0;
+    };
+    const FrameStats& lastFrame() const { return stats_; }
+
+private:
+    friend Presentation* installPresentation(Runtime& runtime, bool headless);
+    struct Impl;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Impl> impl_;
+    bool drawEveryFrame_ = true;
+    FrameStats stats_;
+};
+
+// Adds the presentation (and the UI input routing) to the runtime, once; with
+// `headless` false it opens a window and the sound device. Null when no window could open.
+Presentation* installPresentation(Runtime& runtime, bool headless);
+
+}  // namespace eng

@@ -1,0 +1,90 @@
+#pragma once
+// Text rasterising for the presentation: the font found at run time (the CJK font package
+// first, then a fallback list) and a cache of rendered labels.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/math.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace eng {
+
+struct FontCandidate {
+    std::string path;
+    bool cjk = false;  // draws Chinese
+};
+
+// The candidates in order: $ZEPHLUME_FONT (taken as CJK), the CJK fonts of Debian's font
+// packages (WenQuanYi Micro Hei first), then Latin fonts (DejaVu Sans, ...).
+std::vector<FontCandidate> defaultFontCandidates();
+
+struct FontChoice {
+    std::string path;  // empty: no font at all
+    bool cjk = false;
+};
+
+// The first candidate that exists. Logs one line when it cannot draw Chinese (labels then
+// show Latin text only) or when there is no font (labels are not drawn).
+FontChoice chooseFont(const std::vector<FontCandidate>& candidates);
+
+// Decodes UTF-8 (malformed bytes become U+FFFD).
+std::vector<char32_t> decodeUtf8(const std::string& text);
+std::string encodeUtf8(const std::vector<char32_t>& codePoints);
+
+enum class LineAlign { Left, Center, Right };
+
+class TextRenderer {
+public:
+    TextRenderer(SDL_Renderer* renderer, FontChoice font);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    struct Request {
+        std::string text;
+        int pixelSize = 28;
+        bool bold = false;
+        int wrapPixels = 0;  // 0: break only at "\n"
+        LineAlign align = LineAlign::Center;
+        int outlinePixels = 0;
+        Color fill = Color::white();  // only kept in the texture when outlined
+        Color outline = Color::black();
+    };
+    struct Rendered {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        bool baked = false;  // colours are in the texture (outlined text): modulate alpha only
+    };
+    // The texture for a label, rendered on first use; null for empty text or no font.
+    const Rendered* get(const Request& r);
+    // Drops textures unused for a while; call once a frame.
+    void endFrame();
+    std::size_t cachedCount() const { return cache_.size(); }
+    bool canDrawChinese() const { return font_.cjk; }
+
+private:
+    using Key = std::tuple<std::string, int, bool, int, int, int, std::uint32_t, std::uint32_t>;
+    struct Entry {
+        Rendered rendered;
+        long long lastUsed = 0;
+    };
+    TTF_Font* font(int pixelSize, bool bold, int outline);
+    Rendered render(const Request& r);
+    std::string drawable(const std::string& text, TTF_Font* f) const;
+
+    SDL_Renderer* renderer_;
+    FontChoice font_;
+    bool ttfStarted_ = false;
+    std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+    std::map<Key, Entry> cache_;
+    long long frame_ = 0;
+};
+
+}  // namespace eng

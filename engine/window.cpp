@@ -1,0 +1,182 @@
+// The desktop window: letterbox arithmetic, opening the window, the event pump and pacing.
+// Sections: letterbox; window; events; pacing.
+#include "engine/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+
+namespace eng {
+
+// ---------------- letterbox ----------------
+
+Letterbox letterbox(float outputW, float outputH) {
+    if (outputW <= 0 || outputH <= 0) return {};
+    float s = std::min(outputW / kReferenceWidth, outputH / kReferenceHeight);
+    return {s, {(outputW - kReferenceWidth * s) / 2, (outputH - kReferenceHeight * s) / 2}};
+}
+
+Vec2 windowToReference(Vec2 windowPoint, float windowW, float windowH) {
+    Letterbox lb = letterbox(windowW, windowH);
+    return (windowPoint - lb.offset) / lb.scale;
+}
+
+// ---------------- window ----------------
+
+Window::Window(Runtime& runtime, WindowOptions options) : runtime_(runtime) {
+    // Fingers arrive as touches (the first also works the pointer): no mouse copies of them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error_ = std::string("cannot start SDL video: ") + SDL_GetError();
+        return;
+    }
+    videoStarted_ = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (!window_) {
+        error_ = std::string("cannot open a window: ") + SDL_GetError();
+        return;
+    }
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        error_ = std::string("cannot draw in the window: ") + SDL_GetError();
+        return;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        paced_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        log::info(std::string("window: ") + info.name + " renderer" + (paced_ ? ", paced by the display" : ""));
+    }
+    SDL_AddEventWatch(&Window::eventWatch, this);
+    lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+Window::~Window() {
+    if (renderer_) SDL_DelEventWatch(&Window::eventWatch, this);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::toggleFullscreen() {
+    if (window_) SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Window::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+Vec2 Window::toReference(float x, float y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return windowToReference({x, y}, static_cast<float>(w), static_cast<float>(h));
+}
+
+// ---------------- events ----------------
+
+// Runs inside SDL as the event is raised, so the settings are safe before the system may
+// suspend or end the process.
+int Window::eventWatch(void* self, SDL_Event* e) {
+    bool leaving = (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) ||
+                   e->type == SDL_APP_WILLENTERBACKGROUND || e->type == SDL_APP_TERMINATING;
+    if (leaving) static_cast<Window*>(self)->runtime_.settings().flush();
+    return 0;
+}
+
+int Window::fingerIndex(long long fingerId, bool create) {
+    if (auto it = fingers_.find(fingerId); it != fingers_.end()) return it->second;
+    if (!create) return -1;
+    int index = 0;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.second == index; })) ++index;
+    fingers_[fingerId] = index;
+    return index;
+}
+
+bool Window::pumpEvents() {
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (!handleEvent(e)) open = false;
+    return open;
+}
+
+bool Window::handleEvent(const SDL_Event& e) {
+    using Q = InputState::Queued::Type;
+    InputState& in = runtime_.input();
+    switch (e.type) {
+        case SDL_QUIT: return false;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                in.queuePointerDown(toReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            // Released where the button went up (queuePointerUp would use the last applied position).
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                in.queueTouch(Q::PointerUp, toReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                in.queuePointerMove(toReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int index = fingerIndex(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
+            if (index < 0) break;
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            Vec2 at = toReference(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+            Q type = e.type == SDL_FINGERDOWN ? Q::TouchBegin : e.type == SDL_FINGERUP ? Q::TouchEnd : Q::TouchMove;
+            in.queueTouch(type, at, index);
+            if (e.type == SDL_FINGERUP) fingers_.erase(static_cast<long long>(e.tfinger.fingerId));
+            break;
+        }
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) break;
+            SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_ESCAPE || key == SDLK_AC_BACK || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+                in.queueKey("escape");
+            } else if (key == SDLK_F11) {
+                toggleFullscreen();
+            } else {
+                std::string name = SDL_GetKeyName(key);
+                std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+                if (!name.empty()) in.queueKey(name);
+            }
+            break;
+        }
+        default: break;
+    }
+    return true;
+}
+
+// ---------------- pacing ----------------
+
+double Window::frameSeconds() {
+    constexpr double kFrameSec = 1.0 / 60.0;
+    double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto elapsedSince = [&](Uint64 from) { return static_cast<double>(SDL_GetPerformanceCounter() - from) / freq; };
+    double elapsed = elapsedSince(lastCounter_);
+    if (!paced_ && elapsed < kFrameSec) {
+        SDL_Delay(static_cast<Uint32>((kFrameSec - elapsed) * 1000.0));
+        while (elapsedSince(lastCounter_) < kFrameSec) {
+        }
+        elapsed = elapsedSince(lastCounter_);
+    }
+    lastCounter_ = SDL_GetPerformanceCounter();
+    return std::min(elapsed, 0.25);
+}
+
+}  // namespace eng

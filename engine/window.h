@@ -1,0 +1,78 @@
+#pragma once
+// The desktop window: SDL video, the window and its renderer, the event pump that feeds
+// the runtime's input, and frame pacing. Pointer positions reach the game in reference
+// pixels of the 1280 x 720 screen, letterboxed at any window size and pixel density.
+#include <map>
+#include <string>
+
+#include "engine/math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace eng {
+
+class Runtime;
+
+// Where the 1280 x 720 reference screen sits in an output of w x h (pixels or points):
+// output = reference * scale + offset, with black bars on the two spare sides.
+struct Letterbox {
+    float scale = 1;
+    Vec2 offset;
+    bool operator==(const Letterbox&) const = default;
+};
+Letterbox letterbox(float outputW, float outputH);
+// A point of a window of w x h (y down) in reference pixels; points in the bars fall
+// outside 0..1280 x 0..720.
+Vec2 windowToReference(Vec2 windowPoint, float windowW, float windowH);
+
+struct WindowOptions {
+    std::string title = "Zephlume";
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+};
+
+class Window {
+public:
+    // Starts SDL video and opens the window with an accelerated renderer (a software one
+    // when there is none, as under SDL_VIDEODRIVER=dummy). Check ok().
+    explicit Window(Runtime& runtime, WindowOptions options = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool ok() const { return renderer_ != nullptr; }
+    const std::string& error() const { return error_; }
+    SDL_Window* sdlWindow() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+
+    // Takes every waiting event: pointer, touches and keys go to the runtime's input (the
+    // Android back key as "escape", F11 switches fullscreen). False once the window is closed.
+    bool pumpEvents();
+    // Handles one event as pumpEvents does; false for a quit request.
+    bool handleEvent(const SDL_Event& e);
+    // Waits for the next frame's turn when the display does not pace presents, and returns
+    // the real seconds since the previous call (at most a quarter second).
+    double frameSeconds();
+    void toggleFullscreen();
+    bool isFullscreen() const;
+    // Window points (y down) to reference pixels.
+    Vec2 toReference(float x, float y) const;
+
+private:
+    static int eventWatch(void* self, SDL_Event* e);
+    int fingerIndex(long long fingerId, bool create);
+
+    Runtime& runtime_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::string error_;
+    bool paced_ = false;  // presents wait for the display
+    bool videoStarted_ = false;
+    unsigned long long lastCounter_ = 0;
+    std::map<long long, int> fingers_;  // SDL finger id -> touch index (0 works the pointer)
+};
+
+}  // namespace eng
