@@ -1,0 +1,52 @@
+#pragma once
+// What the physics source files share: conversions to and from Box2D, and a few scene walks.
+#include <box2d/box2d.h>
+
+#include <cstdint>
+
+#include "engine/gameobject.h"
+#include "engine/physics.h"
+
+namespace eng::physics_detail {
+
+inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
+
+inline Collider* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+
+// Sum of the transform versions from the object up to its root: it changes whenever code
+// touches the object's transform or any ancestor's (versions only grow).
+inline std::uint64_t chainVersion(const GameObject& g) {
+    std::uint64_t sum = 0;
+    for (const GameObject* o = &g; o; o = o->parent()) sum += o->transform().version() + 1;
+    return sum;
+}
+
+inline int depthOf(const GameObject& g) {
+    int d = 0;
+    for (const GameObject* o = g.parent(); o; o = o->parent()) ++d;
+    return d;
+}
+
+// The object or an ancestor is about to be removed.
+inline bool isGoing(const GameObject* g) {
+    for (; g; g = g->parent())
+        if (g->removalPending()) return true;
+    return false;
+}
+
+// The nearest Rigidbody on the object or its parents that has a body.
+inline Rigidbody* carrierFor(const GameObject& g) {
+    for (const GameObject* o = &g; o; o = o->parent())
+        for (Rigidbody* rb : o->getComponents<Rigidbody>())
+            if (rb->box2dBody()) return rb;
+    return nullptr;
+}
+
+// The running world's physics if it exists (never creates it: used on the way out).
+inline PhysicsWorld* runningPhysics() {
+    Runtime* rt = Runtime::current();
+    return rt ? rt->module<PhysicsWorld>() : nullptr;
+}
+
+}  // namespace eng::physics_detail
