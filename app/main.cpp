@@ -1,1 +1,160 @@
-int main() { return 0; }
+// Zephlume: the command line, the start-up and the frame loop.
+#include <SDL.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/render.h"
+#include "engine/replay.h"
+#include "engine/report.h"
+#include "engine/runtime.h"
+#include "engine/settings.h"
+
+namespace {
+
+constexpr unsigned kHeadlessSeed = 20261223;
+constexpr double kHeadlessFrameSec = 1.0 / 60.0;
+// A headless run without --seconds stops this long after its last replay event.
+constexpr double kHeadlessTailSec = 10.0;
+
+std::string defaultPrefsPath() {
+    char* folder = SDL_GetPrefPath("Zephlume", "Zephlume");
+    if (!folder) {
+        eng::log::warn(std::string("no user data folder (") + SDL_GetError() + "); settings are kept in memory");
+        return ":memory:";
+    }
+    std::string path = std::string(folder) + "settings.db";
+    SDL_free(folder);
+    return path;
+}
+
+std::unique_ptr<eng::Platform> makePlatform(const std::string& lang) {
+    auto platform = std::make_unique<eng::DesktopPlatform>();
+    if (lang == "en") platform->setSystemLanguage(eng::SystemLanguage::English);
+    if (lang == "zh") platform->setSystemLanguage(eng::SystemLanguage::ChineseSimplified);
+    return platform;
+}
+
+std::optional<eng::ReplayPlayer> loadReplay(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "replay " + path + ": cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    eng::ReplayParse parse = eng::parseReplay(text.str());
+    if (!parse.ok()) {
+        error = "replay " + path + ": " + parse.error;
+        return std::nullopt;
+    }
+    return eng::ReplayPlayer(std::move(parse.events));
+}
+
+std::string buildListText(const eng::Runtime& rt) {
+    std::string names;
+    for (auto& s : rt.buildList()) names += (names.empty() ? "" : ", ") + s.name;
+    return names.empty() ? "(empty)" : names;
+}
+
+bool writeDump(const eng::Runtime& rt, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << eng::sceneDump(rt).dump(1) << "\n";
+    if (!out) eng::log::error("dump " + path + ": cannot be written");
+    return static_cast<bool>(out);
+}
+
+struct Run {
+    CommandLine options;
+    std::optional<eng::ReplayPlayer> replay;
+
+    bool timeIsUp(const eng::Runtime& rt) const {
+        if (options.seconds) return rt.realTime() >= *options.seconds - 1e-9;
+        if (!options.headless) return false;
+        double end = (replay ? replay->lastEventTime() : 0) + kHeadlessTailSec;
+        return rt.realTime() >= end;
+    }
+
+    void loop(eng::Runtime& rt, eng::Presentation* presentation) {
+        eng::Window* window = presentation ? presentation->window() : nullptr;
+        while (!timeIsUp(rt)) {
+            double dt = kHeadlessFrameSec;
+            if (window) {
+                if (!window->pumpEvents()) break;
+                dt = window->frameSeconds();
+            }
+            if (replay) replay->apply(rt, rt.realTime());
+            rt.frame(dt);
+        }
+    }
+};
+
+int runGame(Run& run) {
+    const CommandLine& o = run.options;
+    eng::RuntimeOptions ro;
+    ro.settings = eng::openSqliteSettings(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath);
+    ro.platform = makePlatform(o.lang);
+    ro.seed = o.seed ? *o.seed : (o.headless ? kHeadlessSeed : std::random_device{}());
+    eng::Runtime rt(std::move(ro));
+
+    const std::string scene = o.scene.empty() && !rt.buildList().empty() ? rt.buildList().front().name : o.scene;
+    if (rt.buildIndexOf(scene) < 0) {
+        std::cerr << "zephlume: no scene \"" << scene << "\" in the build list; the scenes are: " << buildListText(rt) << "\n";
+        return 2;
+    }
+    for (auto& [key, value] : o.prefInts) rt.settings().setInt(key, value);
+    for (auto& [key, value] : o.prefStrings) rt.settings().setString(key, value);
+
+    eng::Presentation* presentation = eng::installPresentation(rt, o.headless);
+    if (!o.headless && !presentation) {
+        std::cerr << "zephlume: no window could be opened. To play without one, run headless, for example:\n"
+                     "  build/zephlume --headless --scene level1 --replay assets/replays/level1.txt --seconds 20 --report\n";
+        return 0;
+    }
+    // Headless frames are drawn only for a screenshot, which draws its own.
+    if (presentation && o.headless) presentation->setDrawEveryFrame(false);
+    if (!rt.loadSceneNow(scene)) {
+        std::cerr << "zephlume: the scene \"" << scene << "\" could not be loaded (see the log above)\n";
+        return 1;
+    }
+
+    run.loop(rt, presentation);
+
+    rt.settings().flush();
+    int status = 0;
+    if (!o.dumpPath.empty() && !writeDump(rt, o.dumpPath)) status = 1;
+    if (!o.screenshotPath.empty() && !(presentation && presentation->screenshot(o.screenshotPath))) status = 1;
+    if (o.report) std::cout << eng::runReport(rt).dump() << std::endl;
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLineParse parse = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parse.error.empty()) {
+        std::cerr << "zephlume: " << parse.error << "\n" << usageText();
+        return 2;
+    }
+    if (parse.options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    Run run{parse.options, std::nullopt};
+    if (!run.options.replayPath.empty()) {
+        std::string error;
+        run.replay = loadReplay(run.options.replayPath, error);
+        if (!run.replay) {
+            std::cerr << "zephlume: " << error << "\n";
+            return 2;
+        }
+    }
+    return runGame(run);
+}

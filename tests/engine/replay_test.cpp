@@ -1,0 +1,79 @@
+#include "engine/replay.h"
+
+#include <gtest/gtest.h>
+
+namespace eng {
+namespace {
+
+using Kind = ReplayEvent::Kind;
+
+TEST(ReplayParse, ReadsEveryEventKindAndSortsByTime) {
+    auto r = parseReplay(
+        "# a drag of the crate\n"
+        "1.5 release\n"
+        "1.0 press 0 -3   # world point\n"
+        "1.2 drag 2.5 -3\n"
+        "\n"
+        "2 press @hero/torso\n"
+        "3 click btnNext\n"
+        "4 key escape\n"
+        "5 touch-begin 640 360\n"
+        "5.1 touch-move 700 360\n"
+        "5.2 touch-end 700 360\n"
+        "5.3 touch-cancel\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.events.size(), 10u);
+    EXPECT_EQ(r.events[0].kind, Kind::Press);
+    EXPECT_EQ(r.events[0].position, Vec2(0, -3));
+    EXPECT_EQ(r.events[0].line, 3);
+    EXPECT_EQ(r.events[1].kind, Kind::Drag);
+    EXPECT_EQ(r.events[1].position, Vec2(2.5f, -3));
+    EXPECT_EQ(r.events[2].kind, Kind::Release);
+    EXPECT_EQ(r.events[3].kind, Kind::PressObject);
+    EXPECT_EQ(r.events[3].target, "hero/torso");
+    EXPECT_EQ(r.events[4].kind, Kind::Click);
+    EXPECT_EQ(r.events[4].target, "btnNext");
+    EXPECT_EQ(r.events[5].kind, Kind::Key);
+    EXPECT_EQ(r.events[5].target, "escape");
+    EXPECT_EQ(r.events[6].kind, Kind::TouchBegin);
+    EXPECT_EQ(r.events[9].kind, Kind::TouchCancel);
+}
+
+TEST(ReplayParse, EventsAtTheSameTimeKeepTheirOrder) {
+    auto r = parseReplay("1 press 0 0\n1 drag 1 0\n1 release\n");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.events[0].kind, Kind::Press);
+    EXPECT_EQ(r.events[1].kind, Kind::Drag);
+    EXPECT_EQ(r.events[2].kind, Kind::Release);
+}
+
+TEST(ReplayParse, RefusesAMalformedLineWithItsNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 press 0 0\nsoon press 0 0\n", "line 2: bad time"},
+        {"-1 release\n", "line 1: negative time"},
+        {"1\n", "line 1: missing event"},
+        {"1 jump\n", "line 1: unknown event \"jump\""},
+        {"1 press 0\n", "line 1: \"press\" takes two numbers"},
+        {"1 press a b\n", "line 1: \"press\" takes two numbers"},
+        {"1 press @\n", "line 1: \"press\" takes two numbers"},
+        {"# ok\n1 drag 1 2 3\n", "line 2: \"drag\" takes two numbers"},
+        {"1 release now\n", "line 1: \"release\" takes no arguments"},
+        {"1 click\n", "line 1: \"click\" takes one name"},
+        {"1 key escape enter\n", "line 1: \"key\" takes one name"},
+        {"1 touch-end\n", "line 1: \"touch-end\" takes two numbers"},
+        {"nan release\n", "line 1: bad time"},
+    };
+    for (const Case& c : cases) {
+        auto r = parseReplay(c.text);
+        EXPECT_FALSE(r.ok()) << c.text;
+        EXPECT_TRUE(r.events.empty()) << c.text;
+        EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << c.text << " gave: " << r.error;
+    }
+}
+
+}  // namespace
+}  // namespace eng
