@@ -99,11 +99,14 @@ eng::AudioSource* GameManager::playSfx(const std::string& str, const std::string
     musicScript* pool = player();
     eng::AudioSource* source = pool ? pool->PlayAudioClip(clip, false) : nullptr;
     if (!source) return nullptr;
-    source->loop = isloop;  // a looping effect still sits in the pool's one-shot list
+    source->loop = isloop;
+    // A looping effect (a running fan) must not be recycled with the finished one-shots.
+    if (isloop) std::erase(pool->asgroups, eng::Ref<eng::AudioSource>(source));
     const std::string key = str + idNumber;
     if (auto it = sfxdic.find(key); it == sfxdic.end() || it->second != 1) {
         currentSFX.emplace_back(source);
         sfxdic[key] = 1;
+        trackedByKey_[key] = source;
     }
     return source;
 }
@@ -119,21 +122,28 @@ void GameManager::stopAllSFX() {
         if (source) source->stop();
     currentSFX.clear();
     sfxdic.clear();
+    trackedByKey_.clear();
 }
 
 void GameManager::stopSfx(const std::string& sfxName, const std::string& id) {
-    for (auto& source : currentSFX) {
-        if (!source || !clipNamed(*source, sfxName)) continue;
-        source->stop();
-        sfxdic.erase(sfxName + id);
-        return;
-    }
+    const std::string key = sfxName + id;
+    // The source registered under the key, so that stopping one fan never silences another;
+    // without one, the first tracked source of that clip that still sounds.
+    eng::AudioSource* target = nullptr;
+    if (auto it = trackedByKey_.find(key); it != trackedByKey_.end()) target = it->second.get();
+    for (auto it = currentSFX.begin(); !target && it != currentSFX.end(); ++it)
+        if (*it && clipNamed(**it, sfxName) && (*it)->isPlaying()) target = it->get();
+    if (!target) return;
+    target->stop();
+    sfxdic.erase(key);
+    trackedByKey_.erase(key);
 }
 
 void GameManager::stopSfx(const eng::Ref<eng::AudioSource>& csfx, const std::string& sfxName) {
     if (!csfx) return;
     csfx->stop();
     sfxdic.erase(sfxName);
+    trackedByKey_.erase(sfxName);
 }
 
 bool GameManager::isPlayingSfx(const std::string& str) const {

@@ -41,7 +41,8 @@ public:
     eng::AudioSource* playSfx(const std::string& str, const std::string& idNumber, bool isloop);
     void stopBGMusic();
     void stopAllSFX();
-    // Stops the first tracked effect whose clip is `sfxName` and frees the key sfxName + id.
+    // Stops the effect registered under sfxName + id (else the first tracked one of that
+    // clip still sounding) and frees the key.
     void stopSfx(const std::string& sfxName, const std::string& id);
     // Stops `csfx` and frees the registry key `sfxName` (the caller passes name + id).
     void stopSfx(const eng::Ref<eng::AudioSource>& csfx, const std::string& sfxName);
@@ -71,5 +72,6 @@ private:
     void HandleAuthenticated(bool success);
     musicScript* player() const;
     static void selectTextLanguage();
+    std::map<std::string, eng::Ref<eng::AudioSource>> trackedByKey_;  // the source behind each sfxdic key
     static inline std::unique_ptr<GameManager> instance;
 };
