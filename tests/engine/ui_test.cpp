@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/log.h"
+#include "engine/physics.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/window.h"
@@ -259,6 +260,47 @@ TEST_F(UiTest, HigherCanvasTakesThePressWhereCanvasesOverlap) {
     click({10, 10});
     EXPECT_EQ(receiver().calls.size(), 2u);
     EXPECT_TRUE(world->events.empty());
+}
+
+class UiPointerProbe : public Component {
+public:
+    std::vector<std::string> events;
+    void onPointerDown(const PointerInfo&) override { events.push_back("down"); }
+    void onPointerDrag(const PointerInfo&) override { events.push_back("drag"); }
+    void onPointerUp(const PointerInfo&) override { events.push_back("up"); }
+};
+ENG_REGISTER_COMPONENT(UiPointerProbe, "UiPointerProbe") {}
+
+// Two colliders side by side, 2 x 2 units at x -2 and x 2 (screen x 520..600 and 680..760),
+// and a 60 x 20 button over the middle of the left one.
+TEST(UiOverWorld, ButtonOverAColliderTakesThePressAndADragStaysWithItsCollider) {
+    LogCapture log;
+    Runtime rt;
+    rt.addModule<UIInput>();
+    ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [
+      {"name": "handler", "components": [{"type": "UiReceiver"}]},
+      {"name": "left", "position": [-2, 0], "components": [{"type": "BoxCollider", "size": [2, 2]}, {"type": "UiPointerProbe"}]},
+      {"name": "right", "position": [2, 0], "components": [{"type": "BoxCollider", "size": [2, 2]}, {"type": "UiPointerProbe"}]},
+      {"name": "C", "components": [{"type": "Canvas"}], "children": [
+        {"name": "btnOver", "position": [-80, 0], "components": [{"type": "RectTransform", "sizeDelta": [60, 20]},
+          {"type": "Image"}, {"type": "Button", "clickReceivers": ["@handler"], "clickMessages": ["onButton"]}]}]}]})"));
+    auto& left = rt.find("left")->getComponent<UiPointerProbe>()->events;
+    auto& right = rt.find("right")->getComponent<UiPointerProbe>()->events;
+    auto gesture = [&](Vec2 from, Vec2 to) {
+        rt.input().queuePointerDown(from);
+        rt.frame(1.0 / 60);
+        rt.input().queuePointerMove(to);
+        rt.frame(1.0 / 60);
+        rt.input().queuePointerUp();
+        rt.frame(1.0 / 60);
+    };
+    gesture({560, 360}, {560, 360});
+    EXPECT_EQ(rt.find("handler")->getComponent<UiReceiver>()->calls, std::vector<std::string>{"button btnOver"});
+    EXPECT_TRUE(left.empty());
+
+    gesture({560, 330}, {720, 360});  // begins on the left collider, ends over the right one
+    EXPECT_EQ(left, (std::vector<std::string>{"down", "drag", "up"}));
+    EXPECT_TRUE(right.empty());
 }
 
 // ---------------- controls and their listeners ----------------
