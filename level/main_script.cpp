@@ -50,6 +50,12 @@ constexpr double kEndPanelDelaySec = 1.0;
 constexpr double kFadeSec = 1.0;
 
 GameManager& services() { return GameManager::getInstance(); }
+
+// Every advert hook of the level goes through here, so the log tells when one was reached.
+void askForInterstitial() {
+    eng::log::info("interstitial advert asked for");
+    services().ShowInterestitial();
+}
 std::string levelScene(int level) { return "level" + std::to_string(level); }
 }  // namespace
 
@@ -128,14 +134,12 @@ void MainScript::buttonHandler(eng::GameObject* g) {
     } else if (name == "btnSkipMenu") {
         if (ended) return;
         panel::playSfx("click");
-        if (auto* ask = eng::runtime().find("PanelAskSkip", true))
-            if (auto* p = ask->getComponent<PanelAskSkip>()) p->showMe();
+        openSkipQuestion();
     } else if (name == "btnMoneyBuy") {
         if (ended) return;
         gd.lockGame(true, true);
         panel::playSfx("click");
-        if (auto* ask = eng::runtime().find("PanelAskSkip", true))
-            if (auto* p = ask->getComponent<PanelAskSkip>()) p->showMe();
+        openSkipQuestion();
         if (PanelDisplayTip* display = panelDisplayTip.get()) display->showMe();
     } else if (name == "btnNotEnoughCoin") {
         if (ended) return;
@@ -161,13 +165,20 @@ void MainScript::buttonHandler(eng::GameObject* g) {
         services().stopAllSFX();
         restartAtOnce();
         panel::playSfx("click");
-        services().ShowInterestitial();
+        askForInterstitial();
     } else if (name == "btnContinue") {
         // The level after this one, as a player expects (the main menu after the last).
         eng::runtime().loadScene(nextLevelScene());
         panel::playSfx("click");
-        services().ShowInterestitial();
+        askForInterstitial();
     }
+}
+
+void MainScript::openSkipQuestion() {
+    // The panel object is shown as well: a question that froze play while hidden would
+    // leave the player with a level that no longer moves and nothing to press.
+    if (auto* ask = panel::activate(eng::runtime().find("PanelAskSkip", true)))
+        if (auto* p = ask->getComponent<PanelAskSkip>()) p->showMe();
 }
 
 void MainScript::OnClick(eng::GameObject* g) {
@@ -185,7 +196,7 @@ void MainScript::OnClick(eng::GameObject* g) {
         fadeIn(eng::runtime().activeSceneName());
     } else if (name == "btnNext") {
         fadeIn(nextLevelScene());
-        services().ShowInterestitial();
+        askForInterstitial();
     }
 }
 
@@ -194,7 +205,7 @@ void MainScript::OnClick(eng::GameObject* g) {
 void MainScript::loadMainScene() {
     panel::playSfx("click");
     eng::runtime().loadScene("MainMenu");
-    services().ShowInterestitial();
+    askForInterstitial();
 }
 
 void MainScript::loadLevelScene() {
@@ -236,7 +247,7 @@ eng::Routine MainScript::winRoutine() {
     if (eng::GameObject* b = panel::findDeep(p, hidden)) b->setActive(false);
     gd.isWin = true;
     const int level = panel::currentLevelNumber();
-    if (level >= kAdvertLevelStep && level % kAdvertLevelStep == 0) services().ShowInterestitial();
+    if (level >= kAdvertLevelStep && level % kAdvertLevelStep == 0) askForInterstitial();
     showEndPanel(panelWin.get());
     const LevelResult result = levelResult(timeCount, gd.getLevelBestScore());
     fillWinTexts(p, result.score);
@@ -291,7 +302,7 @@ void MainScript::gameFailed() {
     panel::playSfx("gamelose");
     gd.isFail = true;
     if (++nFail == kFailsPerAdvert) {
-        services().ShowInterestitial();
+        askForInterstitial();
         nFail = 0;
     }
     startRoutine(failRoutine());

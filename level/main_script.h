@@ -67,6 +67,7 @@ private:
     void showStars(eng::GameObject* p, int stars);
     void storeProgress(int score, int stars);
     void leaveTo(const std::string& sceneName);
+    void openSkipQuestion();
     void restartAtOnce();
 
     // Fades: `fadeOut` shows the level from black, `fadeIn` goes to black and leaves.

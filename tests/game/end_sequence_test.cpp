@@ -1,0 +1,193 @@
+// The end of a level: score and stars, the win and fail panels, stored progress and the
+// advert hooks.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/ui.h"
+#include "frontend/localization.h"
+#include "level/main_script.h"
+#include "level_rig.h"
+
+namespace {
+
+TEST(LevelResult, ScoreAndStarsFromSecondsAndPar) {
+    struct Row {
+        int seconds, par, score, stars;
+    };
+    const Row rows[] = {
+        {8, 10, 592, 3},  {10, 10, 590, 3}, {11, 10, 589, 2}, {12, 10, 588, 2}, {13, 10, 587, 2},
+        {14, 10, 586, 1}, {15, 10, 585, 1}, {16, 10, 584, 0}, {15, 15, 585, 3}, {20, 15, 580, 1}, {21, 15, 579, 0},
+        {599, 10, 1, 0},  {600, 10, 0, 0},  {601, 10, 0, 0},  {0, 10, 600, 3},
+    };
+    for (const Row& r : rows) {
+        LevelResult got = levelResult(r.seconds, r.par);
+        EXPECT_EQ(got.score, r.score) << r.seconds << " s, par " << r.par;
+        EXPECT_EQ(got.stars, r.stars) << r.seconds << " s, par " << r.par;
+    }
+}
+
+// Plays `level` to a win reported with `secondsBeforeWin` on the play-time counter; the
+// win panel then reads one second more.
+void winAt(rig::Level& L, int level, int secondsBeforeWin) {
+    ASSERT_TRUE(L.load(level));
+    L.run(0.5);  // off the counter's whole seconds
+    L.main().timeCount = secondsBeforeWin;
+    L.main().gameWin(false);
+    L.run(1.2);
+}
+
+TEST(WinSequence, WaitsASecondThenShowsScoreStarsAndTheNextButton) {
+    rig::Level L;
+    L.prefs().setInt("levelPassed", 5);
+    ASSERT_TRUE(L.load(5));
+    L.run(0.5);
+    L.main().timeCount = 7;
+    L.main().gameWin(false);
+    EXPECT_TRUE(L.gd().isLock());
+    EXPECT_EQ(L.rt.timeScale(), 1);  // a win locks input but lets the level run on
+    L.run(0.9);
+    EXPECT_FALSE(L.gd().isWin);
+    EXPECT_FALSE(L.shown("GameUI/panelWin"));
+
+    L.run(0.2);
+    EXPECT_TRUE(L.gd().isWin);
+    EXPECT_TRUE(L.shown("GameUI/panelWin"));
+    EXPECT_TRUE(L.shown("GameUI/panelWin/panel/btnNext"));
+    EXPECT_FALSE(L.shown("GameUI/panelWin/panel/btnTitle"));
+    EXPECT_EQ(L.label("GameUI/panelWin/panel/levelscore"), Localization::Get("levelscore") + " 592");
+    EXPECT_EQ(L.label("GameUI/panelWin/panel/wintitle"), Localization::Get("wintitle"));
+    EXPECT_EQ(L.label("GameUI/panelWin/panel/btnNext/label"), Localization::Get("btnNext"));
+    for (int k = 1; k <= 3; ++k) {
+        auto* star = L.rt.find("star" + std::to_string(k), true)->getComponent<eng::Image>();
+        EXPECT_TRUE(star->enabled()) << k;
+    }
+    EXPECT_EQ(L.prefs().getInt("levelPassed"), 6);
+    EXPECT_EQ(L.gd().levelPassed, 6);
+    EXPECT_EQ(L.prefs().getInt("levelScore_5"), 592);
+    EXPECT_EQ(L.prefs().getInt("levelStar_5"), 3);
+    EXPECT_EQ(L.gd().lvStar[5], 3);
+    EXPECT_TRUE(L.log.contains("saving.."));
+    EXPECT_TRUE(L.log.contains("592tallscore 5"));
+
+    // The panel slides in on real time and stays.
+    L.rt.setTimeScale(0);
+    L.run(1.1);
+    EXPECT_FLOAT_EQ(L.localY("GameUI/panelWin/panel"), 40);
+}
+
+TEST(WinSequence, StoresOnlyABetterScoreAndStarsOnlyWithIt) {
+    struct Row {
+        const char* what;
+        int level, passedBefore;
+        std::optional<int> scoreBefore, starsBefore;
+        int secondsBeforeWin;
+        int passedAfter;
+        std::optional<int> scoreAfter, starsAfter;
+        int starsShown;
+    };
+    const Row rows[] = {
+        {"a first win opens the next level", 5, 5, {}, {}, 7, 6, 592, 3, 3},
+        {"a slower replay keeps the best", 2, 10, 595, 3, 11, 10, 595, 3, 2},
+        {"a better score with fewer stars keeps the stars", 3, 4, 580, 3, 14, 4, 585, 3, 1},
+        {"a better score with more stars stores both", 3, 4, 580, 1, 8, 4, 591, 3, 3},
+        {"600 s scores nothing and stores no score", 4, 4, {}, {}, 599, 5, {}, {}, 0},
+        {"the last level never moves levelPassed", 18, 18, {}, {}, 7, 18, 592, 3, 3},
+        {"the last level with fewer passed", 18, 17, {}, {}, 7, 17, 592, 3, 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        rig::Level L;
+        const std::string n = std::to_string(r.level);
+        L.prefs().setInt("levelPassed", r.passedBefore);
+        if (r.scoreBefore) L.prefs().setInt("levelScore_" + n, *r.scoreBefore);
+        if (r.starsBefore) L.prefs().setInt("levelStar_" + n, *r.starsBefore);
+        winAt(L, r.level, r.secondsBeforeWin);
+        ASSERT_TRUE(L.gd().isWin);
+        EXPECT_EQ(L.prefs().getInt("levelPassed"), r.passedAfter);
+        auto stored = [&](const std::string& key) -> std::optional<int> {
+            if (!L.prefs().hasKey(key)) return std::nullopt;
+            return L.prefs().getInt(key);
+        };
+        EXPECT_EQ(stored("levelScore_" + n), r.scoreAfter);
+        EXPECT_EQ(stored("levelStar_" + n), r.starsAfter);
+        int shown = 0;
+        for (int k = 1; k <= 3; ++k)
+            if (L.rt.find("star" + std::to_string(k), true)->getComponent<eng::Image>()->enabled()) ++shown;
+        EXPECT_EQ(shown, r.starsShown);
+    }
+}
+
+TEST(WinSequence, TheLastLevelOffersTheTitleInsteadOfTheNextLevel) {
+    rig::Level L;
+    winAt(L, 18, 7);
+    EXPECT_FALSE(L.shown("GameUI/panelWin/panel/btnNext"));
+    EXPECT_TRUE(L.shown("GameUI/panelWin/panel/btnTitle"));
+    EXPECT_FALSE(L.shown("GameUI/topBar/btnSkip"));  // hidden since the level started
+}
+
+TEST(WinSequence, AFailDuringTheWinsSecondIsTakenAndAWinAfterAFailIsNot) {
+    {
+        rig::Level L;
+        ASSERT_TRUE(L.load(3));
+        L.main().gameWin(false);
+        L.run(0.5);
+        L.main().gameFailed();
+        EXPECT_TRUE(L.gd().isFail);
+        L.run(1.0);
+        EXPECT_TRUE(L.gd().isWin);
+        EXPECT_TRUE(L.gd().isFail);
+        EXPECT_TRUE(L.shown("GameUI/panelWin"));
+        EXPECT_TRUE(L.shown("GameUI/panelFail"));
+    }
+    {
+        rig::Level L;
+        ASSERT_TRUE(L.load(3));
+        L.main().gameFailed();
+        L.main().gameWin(false);
+        L.run(2.5);
+        EXPECT_FALSE(L.gd().isWin);
+        EXPECT_FALSE(L.shown("GameUI/panelWin"));
+        EXPECT_TRUE(L.shown("GameUI/panelFail"));
+        EXPECT_EQ(L.label("GameUI/panelFail/panel/failTitle"), Localization::Get("failtitle"));
+        EXPECT_FLOAT_EQ(L.localY("GameUI/panelFail/panel"), 40);
+        EXPECT_FALSE(L.prefs().hasKey("levelScore_3"));
+        EXPECT_FALSE(L.prefs().hasKey("levelPassed"));
+    }
+    {
+        rig::Level L;  // a second fail is refused
+        ASSERT_TRUE(L.load(3));
+        const int before = MainScript::failsTowardsAdvert();
+        L.main().gameFailed();
+        L.main().gameFailed();
+        EXPECT_EQ(MainScript::failsTowardsAdvert(), (before + 1) % 7);
+    }
+    {
+        rig::Level L;  // so is a fail once the win panel is up
+        winAt(L, 3, 2);
+        L.main().gameFailed();
+        L.run(1.5);
+        EXPECT_FALSE(L.gd().isFail);
+        EXPECT_FALSE(L.shown("GameUI/panelFail"));
+    }
+}
+
+TEST(EndSequenceAdverts, LevelsDivisibleByFourAndEverySeventhFail) {
+    for (int level : {3, 4, 8, 12, 16, 17, 18}) {
+        rig::Level L;
+        winAt(L, level, 5);
+        EXPECT_EQ(L.adverts(), level % 4 == 0 ? 1 : 0) << "level " << level;
+    }
+    // Fails count across levels; the seventh since the last advert asks for one.
+    int untilAdvert = 7 - MainScript::failsTowardsAdvert();
+    for (int fail = 1; fail <= untilAdvert + 7; ++fail) {
+        rig::Level L;
+        ASSERT_TRUE(L.load(2));
+        L.main().gameFailed();
+        const bool advert = fail == untilAdvert || fail == untilAdvert + 7;
+        EXPECT_EQ(L.adverts(), advert ? 1 : 0) << "fail " << fail;
+    }
+    EXPECT_EQ(MainScript::failsTowardsAdvert(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#pragma once
+// A headless level for the level-play tests: a runtime with in-memory settings and fresh
+// game state, and a scene "level" + N built from the level overlay "GameUI", a GameMain on
+// "gameContainer" and whatever objects a test adds.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/settings.h"
+#include "engine/ui.h"
+#include "level/main_script.h"
+#include "state/game_data.h"
+#include "state/game_manager.h"
+
+namespace rig {
+
+constexpr double kFrameSec = 1.0 / 60;
+
+// Counts the starts of each clip; a sound plays until stopped.
+class CountingAudio : public eng::AudioBackend {
+public:
+    struct Clip : eng::AudioClip {
+        explicit Clip(std::string n) {
+            name_ = std::move(n);
+            lengthSec_ = 1;
+        }
+    };
+    std::shared_ptr<eng::AudioClip> load(const std::string& name, const std::string&) override {
+        return std::make_shared<Clip>(name);
+    }
+    int play(eng::AudioClip& clip, bool, float) override {
+        ++starts[clip.name()];
+        live.insert(next);
+        return next++;
+    }
+    void stop(int handle) override { live.erase(handle); }
+    void pause(int) override {}
+    void resume(int) override {}
+    void setVolume(int, float) override {}
+    bool channelPlaying(int handle) const override { return live.count(handle) > 0; }
+
+    std::map<std::string, int> starts;
+    std::set<int> live;
+    int next = 1;
+};
+
+struct Level {
+    Level() {
+        GameData::resetForTests();
+        GameManager::resetForTests();
+        auto backend = std::make_unique<CountingAudio>();
+        audio = backend.get();
+        eng::setAudioBackend(std::move(backend));
+    }
+    ~Level() {
+        GameManager::resetForTests();
+        GameData::resetForTests();
+        eng::setAudioBackend(nullptr);
+    }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+    // Builds "level<n>" with the overlay and `extraObjects` (JSON objects, comma separated)
+    // and runs its first frame.
+    bool load(int n, const std::string& extraObjects = "") {
+        std::string text = R"({"objects": [
+            {"name": "gameContainer", "components": [{"type": "GameMain"}]},
+            {"template": "GameUI", "name": "GameUI"})";
+        if (!extraObjects.empty()) text += ",\n" + extraObjects;
+        text += "]}";
+        if (!rt.loadSceneFromText(text, "level" + std::to_string(n))) return false;
+        rt.frame(kFrameSec);
+        return true;
+    }
+
+    void run(double seconds) { rt.runFor(seconds, kFrameSec); }
+
+    // The active object at `path` from a root ("GameUI/panelWin/panel/btnNext").
+    eng::GameObject* at(const std::string& path) const { return rt.findPath(path); }
+    eng::GameObject* anyAt(const std::string& path) const { return rt.findPath(path, true); }
+    bool shown(const std::string& path) const {
+        eng::GameObject* g = rt.findPath(path, true);
+        return g && g->activeInHierarchy();
+    }
+    // Clicks the active button at `path` as the player would: through its scene wiring.
+    void click(const std::string& path) {
+        eng::GameObject* g = at(path);
+        ASSERT_NE(g, nullptr) << "no active button " << path;
+        auto* button = g->getComponent<eng::Button>();
+        ASSERT_NE(button, nullptr) << path << " is not a button";
+        button->click();
+    }
+    std::string label(const std::string& path) const {
+        eng::GameObject* g = anyAt(path);
+        auto* text = g ? g->getComponent<eng::Text>() : nullptr;
+        return text ? text->text : "<no label at " + path + ">";
+    }
+    float localY(const std::string& path) const {
+        eng::GameObject* g = anyAt(path);
+        return g ? g->transform().localPosition().y : -99999.0f;
+    }
+
+    MainScript& main() const { return *GameData::getInstance().main.get(); }
+    GameData& gd() const { return GameData::getInstance(); }
+    eng::Settings& prefs() { return rt.settings(); }
+    bool frozen() const { return gd().isLock() && rt.timeScale() == 0; }
+    bool playing() const { return !gd().isLock() && rt.timeScale() == 1; }
+    // Starts of the sound effect `name` so far.
+    int sounds(const std::string& name) const {
+        auto it = audio->starts.find(name);
+        return it == audio->starts.end() ? 0 : it->second;
+    }
+    int adverts() const {
+        int n = 0;
+        for (auto& line : log.lines())
+            if (line.text == "interstitial advert asked for") ++n;
+        return n;
+    }
+
+    CountingAudio* audio = nullptr;
+    eng::LogCapture log;
+    eng::Runtime rt;
+};
+
+}  // namespace rig
