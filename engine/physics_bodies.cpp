@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log.h"
 #include "engine/physics_internal.h"
 
 namespace eng {
@@ -73,6 +74,14 @@ Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedR
 
 // ---------------- Rigidbody ----------------
 
+namespace {
+// Box2D stops the program on values that are not numbers; the game's are checked here.
+bool usable(const Rigidbody& rb, bool ok, const char* what) {
+    if (!ok) log::error("Rigidbody on \"" + rb.gameObject()->path() + "\": " + what + " that is not a number is ignored");
+    return ok;
+}
+}  // namespace
+
 b2Body* Rigidbody::ensureBody() const {
     if (!body_ && isActiveAndEnabled())
         if (PhysicsWorld* w = runningPhysics()) w->flushStructure();
@@ -91,6 +100,7 @@ Vec2 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(Vec2 v) {
+    if (!usable(*this, finite(v), "a velocity")) return;
     if (b2Body* b = ensureBody()) {
         b->SetLinearVelocity(toB2(v));
         if (v != Vec2{}) b->SetAwake(true);
@@ -103,6 +113,7 @@ float Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(float degreesPerSec) {
+    if (!usable(*this, finite(degreesPerSec), "an angular velocity")) return;
     if (b2Body* b = ensureBody()) {
         b->SetAngularVelocity(degreesPerSec * kDegToRad);
         if (degreesPerSec != 0) b->SetAwake(true);
@@ -110,6 +121,7 @@ void Rigidbody::setAngularVelocity(float degreesPerSec) {
 }
 
 void Rigidbody::addForce(Vec2 force, ForceMode mode) {
+    if (!usable(*this, finite(force), "a force")) return;
     b2Body* b = ensureBody();
     if (!b || force == Vec2{}) return;  // a zero push must not wake a sleeping body
     if (mode == ForceMode::Impulse) b->ApplyLinearImpulseToCenter(toB2(force), true);
@@ -117,6 +129,7 @@ void Rigidbody::addForce(Vec2 force, ForceMode mode) {
 }
 
 void Rigidbody::addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode mode) {
+    if (!usable(*this, finite(force) && finite(worldPoint), "a force")) return;
     b2Body* b = ensureBody();
     if (!b || force == Vec2{}) return;
     if (mode == ForceMode::Impulse) b->ApplyLinearImpulse(toB2(force), toB2(worldPoint), true);
@@ -124,6 +137,7 @@ void Rigidbody::addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode mode) 
 }
 
 void Rigidbody::addTorque(float torque, ForceMode mode) {
+    if (!usable(*this, finite(torque), "a torque")) return;
     b2Body* b = ensureBody();
     if (!b || torque == 0) return;
     if (mode == ForceMode::Impulse) b->ApplyAngularImpulse(torque, true);

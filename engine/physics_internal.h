@@ -2,6 +2,7 @@
 // What the physics source files share: conversions to and from Box2D, and a few scene walks.
 #include <box2d/box2d.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/gameobject.h"
@@ -11,6 +12,10 @@ namespace eng::physics_detail {
 
 inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
+
+// Box2D checks its input with assertions that stop the program: only finite values go in.
+inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+inline bool finite(float f) { return std::isfinite(f); }
 
 inline Collider* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
 

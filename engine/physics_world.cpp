@@ -53,6 +53,16 @@ Pose poseIn(const GameObject& g, const GameObject& frame) {
     return {p.apply(t.localPosition()), p.rotDeg + t.localRotation(), eng::scale(p.scale, t.localScale())};
 }
 
+// Merges points closer than Box2D's own welding distance, as it would.
+std::vector<b2Vec2> welded(const std::vector<b2Vec2>& pts) {
+    constexpr float kWeld = 0.5f * b2_linearSlop;
+    std::vector<b2Vec2> out;
+    for (const b2Vec2& p : pts)
+        if (std::none_of(out.begin(), out.end(), [&](const b2Vec2& q) { return b2DistanceSquared(p, q) < kWeld * kWeld; }))
+            out.push_back(p);
+    return out;
+}
+
 float convexArea(const std::vector<b2Vec2>& pts) {
     float a = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -175,6 +185,10 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::setGravity(Vec2 g) {
+    if (!finite(g)) {
+        log::error("physics: a gravity that is not a number is ignored");
+        return;
+    }
     gravity_ = g;
     world_->SetGravity(toB2(g));
     for (Rigidbody* rb : bodies_)
@@ -257,6 +271,11 @@ void PhysicsWorld::createBody(Rigidbody& rb) {
     def.type = rb.isKinematic ? b2_kinematicBody : b2_dynamicBody;
     def.position = toB2(t.position());
     def.angle = t.rotation() * kDegToRad;
+    if (!finite(fromB2(def.position)) || !finite(def.angle)) {
+        log::error("Rigidbody on \"" + rb.gameObject()->path() + "\": its pose is not a number; the body starts at the origin");
+        def.position.SetZero();
+        def.angle = 0;
+    }
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);
     rb.applied_ = {};
@@ -331,7 +350,8 @@ void PhysicsWorld::applyMass(Rigidbody& rb) {
     out.mass = target;
     if (mass > 0) {
         out.center = (1.0f / mass) * center;
-        out.I = inertia * (target / mass);
+        float aboutCenter = (inertia - mass * b2Dot(out.center, out.center)) * (target / mass);
+        out.I = aboutCenter > 0 ? aboutCenter + target * b2Dot(out.center, out.center) : 0;
     } else {
         out.center.SetZero();
         out.I = 0;  // nothing to turn about: no rotation
@@ -393,9 +413,11 @@ void PhysicsWorld::syncCollider(Collider& c) {
     }
     if (!carrier && c.ownBody_) {
         std::uint64_t chain = chainVersion(g);
-        if (chain != c.syncedChain_) {
+        Vec2 at = g.transform().position();
+        float angle = g.transform().rotation() * kDegToRad;
+        if (chain != c.syncedChain_ && finite(at) && finite(angle)) {
             c.syncedChain_ = chain;
-            c.ownBody_->SetTransform(toB2(g.transform().position()), g.transform().rotation() * kDegToRad);
+            c.ownBody_->SetTransform(toB2(at), angle);
             wakeAround(c.ownBody_);
         }
     }
@@ -426,6 +448,10 @@ void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
         b2BodyDef def;
         def.position = toB2(g.transform().position());
         def.angle = g.transform().rotation() * kDegToRad;
+        if (!finite(fromB2(def.position)) || !finite(def.angle)) {
+            def.position.SetZero();
+            def.angle = 0;
+        }
         c.ownBody_ = world_->CreateBody(&def);
         c.syncedChain_ = chainVersion(g);
         body = c.ownBody_;
@@ -447,7 +473,9 @@ void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
     for (auto& poly : shapes.polygons) {
         std::vector<b2Vec2> pts;
         for (Vec2 p : poly) pts.push_back(toB2(pose.apply(p)));
-        if (pts.size() < 3 || pts.size() > b2_maxPolygonVertices || convexArea(pts) < kMinPieceArea) {
+        pts = welded(pts);
+        bool allFinite = std::all_of(pts.begin(), pts.end(), [](const b2Vec2& p) { return finite(fromB2(p)); });
+        if (!allFinite || pts.size() < 3 || pts.size() > b2_maxPolygonVertices || !(convexArea(pts) >= kMinPieceArea)) {
             skipped = true;
             continue;
         }
@@ -458,7 +486,7 @@ void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
     }
     for (auto& circle : shapes.circles) {
         float r = circle.radius * std::max(std::fabs(pose.scale.x), std::fabs(pose.scale.y));
-        if (!(r > 0)) {
+        if (!(r > b2_linearSlop * 0.5f) || !finite(r) || !finite(pose.apply(circle.center))) {
             skipped = true;
             continue;
         }
@@ -468,7 +496,7 @@ void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
         fd.shape = &shape;
         c.fixtures_.push_back(body->CreateFixture(&fd));
     }
-    if (skipped) log::warn("collider on \"" + g.path() + "\": a shape with no area is left out");
+    if (skipped) log::warn("collider on \"" + g.path() + "\": a shape with no area (or not a number) is left out");
     body->SetAwake(true);
 }
 
@@ -546,6 +574,10 @@ void PhysicsWorld::syncBody(Rigidbody& rb, bool forStep) {
     rb.syncedChain_ = chain;
     b2Vec2 target = moved ? toB2(g.transform().position()) : toB2(rb.driveToPos_);
     float targetAngle = moved ? g.transform().rotation() * kDegToRad : rb.driveToAngle_;
+    if (!finite(fromB2(target)) || !finite(targetAngle)) {
+        log::error("Rigidbody on \"" + g.path() + "\": moved to a pose that is not a number; the body stays");
+        return;
+    }
 
     if (b->GetType() == b2_kinematicBody && rb.stepped_) {
         b2Vec2 from = rb.hasDriveFrom_ ? toB2(rb.driveFromPos_) : b->GetPosition();
@@ -828,7 +860,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec2 origin, Vec2 direction, fl
     syncTransforms();
     Vec2 dir = direction.normalized();
     float length = std::isfinite(maxDistance) ? maxDistance : kUnlimitedRayLength;
-    if (dir == Vec2{} || !(length > 0)) return {};
+    if (dir == Vec2{} || !finite(origin) || !finite(dir) || !(length > 1e-6f)) return {};
     struct Cast : b2RayCastCallback {
         QueryFilter filter;
         float length = 0;
@@ -864,6 +896,7 @@ std::vector<Collider*> PhysicsWorld::overlapArea(Vec2 cornerA, Vec2 cornerB, Que
 }
 
 std::vector<Collider*> PhysicsWorld::overlapBox(Vec2 center, Vec2 size, float angleDegrees, QueryFilter filter) {
+    if (!finite(center) || !finite(size) || !finite(angleDegrees)) return {};
     syncTransforms();
     constexpr float kThinnest = 1e-4f;  // a zero-width box still finds what it touches
     b2PolygonShape box;
@@ -872,6 +905,7 @@ std::vector<Collider*> PhysicsWorld::overlapBox(Vec2 center, Vec2 size, float an
 }
 
 std::vector<Collider*> PhysicsWorld::overlapCircle(Vec2 center, float radius, QueryFilter filter) {
+    if (!finite(center) || !finite(radius)) return {};
     syncTransforms();
     b2CircleShape circle;
     circle.m_radius = std::max(radius, 1e-4f);
@@ -879,6 +913,7 @@ std::vector<Collider*> PhysicsWorld::overlapCircle(Vec2 center, float radius, Qu
 }
 
 std::vector<Collider*> PhysicsWorld::overlapPointAll(Vec2 point, QueryFilter filter) {
+    if (!finite(point)) return {};
     syncTransforms();
     struct Query : b2QueryCallback {
         b2Vec2 point;

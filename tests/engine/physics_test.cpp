@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/camera.h"
 #include "engine/log.h"
@@ -211,6 +212,51 @@ TEST_F(PhysicsTest, ARayCastReturnsTheFirstColliderOnItsWay) {
     std::vector<std::string> all;
     for (auto& h : physics().raycastAll({0, 0}, {1, 0})) all.push_back(h.gameObject()->name());
     EXPECT_EQ(all, (std::vector<std::string>{"zone", "near", "far"}));
+}
+
+TEST_F(PhysicsTest, APolygonColliderTakesConcaveAndManyPointedOutlines) {
+    std::string ring;
+    for (int i = 0; i < 12; ++i)
+        ring += format("%s[%g, %g]", i ? ", " : "", 2 * std::cos(i * kPi / 6), 2 * std::sin(i * kPi / 6));
+    load(R"({"name": "ell", "components": [{"type": "PolygonCollider", "points": [[0, 0], [0, 2], [1, 2], [1, 1], [2, 1], [2, 0]]}]},
+            {"name": "disc", "position": [10, 0], "components": [{"type": "PolygonCollider", "points": [)" + ring + "]}]}");
+    struct Case {
+        const char* name;
+        Vec2 origin, direction;
+        const char* hit;
+        Vec2 point;
+    };
+    std::vector<Case> cases = {
+        {"into the notch from above", {1.5f, 3}, {0, -1}, "ell", {1.5f, 1}},
+        {"from the notch leftwards", {1.5f, 1.5f}, {-1, 0}, "ell", {1, 1.5f}},
+        {"across the foot", {3, 0.5f}, {-1, 0}, "ell", {2, 0.5f}},
+        {"a twelve-sided outline", {6, 0}, {1, 0}, "disc", {8, 0}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hit = physics().raycast(c.origin, c.direction);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->gameObject()->name(), c.hit);
+        EXPECT_LT(distance(hit->point, c.point), 1e-3f) << str(hit->point);
+    }
+}
+
+TEST_F(PhysicsTest, ShapesWithoutAreaAndValuesThatAreNotNumbersAreRefusedWithALogLine) {
+    load(R"({"name": "flat", "components": [{"type": "BoxCollider", "size": [3, 0]}]},
+            {"name": "line", "components": [{"type": "PolygonCollider", "points": [[0, 0], [1, 1], [2, 2]]}]},
+            {"name": "dot", "components": [{"type": "CircleCollider", "radius": 0}]},
+            {"name": "b", "position": [5, 5], "components": [{"type": "Rigidbody"}, {"type": "CircleCollider"}]})");
+    body("b")->setVelocity({std::nanf(""), 0});
+    body("b")->addForce({0, std::numeric_limits<float>::infinity()});
+    rt.runFor(0.5);
+    EXPECT_TRUE(log.contains("\"flat\": a shape with no area"));
+    EXPECT_TRUE(log.contains("\"line\": a shape with no area"));
+    EXPECT_TRUE(log.contains("\"dot\": a shape with no area"));
+    EXPECT_TRUE(log.containsError("\"b\": a velocity that is not a number is ignored"));
+    EXPECT_TRUE(log.containsError("\"b\": a force that is not a number is ignored"));
+    Vec2 p = obj("b")->transform().position();
+    EXPECT_EQ(p.x, 5.0f);
+    EXPECT_LT(p.y, 5.0f);  // it fell as usual
 }
 
 // ---------------- bodies moved by code ----------------
