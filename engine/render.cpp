@@ -28,9 +28,10 @@ constexpr int kWidth = static_cast<int>(kReferenceWidth);
 constexpr int kHeight = static_cast<int>(kReferenceHeight);
 // World sprites without a size show their image at this many pixels a world unit.
 constexpr float kSpritePixelsPerUnit = 40.0f;
-// SVG sprites are rasterised at this multiple of their own size, so that scaled-up UI
-// frames and high-density windows stay sharp.
-constexpr int kSvgOversample = 2;
+// In a window, SVG sprites are rasterised at this multiple of their own size, so that
+// scaled-up frames and high-density screens stay sharp. Off-screen they keep their own
+// size: the software renderer copies unscaled images much faster.
+constexpr int kWindowSvgOversample = 2;
 // The sky behind a scene without a camera.
 constexpr Color kDefaultBackground{0.55f, 0.78f, 0.95f, 1};
 
@@ -51,7 +52,7 @@ struct SpriteTexture {
 
 class SpriteCache {
 public:
-    explicit SpriteCache(SDL_Renderer* r) : renderer_(r) {}
+    SpriteCache(SDL_Renderer* r, int svgOversample) : renderer_(r), svgOversample_(svgOversample) {}
     ~SpriteCache() {
         for (auto& [name, s] : sprites_)
             if (s.texture) SDL_DestroyTexture(s.texture);
@@ -82,9 +83,9 @@ private:
         }
         out.width = static_cast<float>(surface->w);
         out.height = static_cast<float>(surface->h);
-        if (endsWith(file, ".svg")) {
+        if (svgOversample_ > 1 && endsWith(file, ".svg")) {
             if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
-                SDL_Surface* big = IMG_LoadSizedSVG_RW(rw, surface->w * kSvgOversample, surface->h * kSvgOversample);
+                SDL_Surface* big = IMG_LoadSizedSVG_RW(rw, surface->w * svgOversample_, surface->h * svgOversample_);
                 SDL_RWclose(rw);
                 if (big) {
                     SDL_FreeSurface(surface);
@@ -104,6 +105,7 @@ private:
     }
 
     SDL_Renderer* renderer_;
+    int svgOversample_;
     std::map<std::string, SpriteTexture> sprites_;
 };
 
@@ -129,6 +131,8 @@ struct Presentation::Impl {
     void drawImage(const Image& image, const RectTransform::Rect& screenRect, float rotation, FrameStats& stats);
     void drawText(const Text& text, const GameObject& g, const RectTransform::Rect& screenRect, FrameStats& stats);
     void fill(const SDL_FRect& r, Color c);
+    void drawQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees, bool flipX, bool flipY,
+                  Color tint);
 };
 
 Presentation::Presentation(std::unique_ptr<Window> window) : window_(std::move(window)), impl_(std::make_unique<Impl>()) {
@@ -146,7 +150,7 @@ Presentation::Presentation(std::unique_ptr<Window> window) : window_(std::move(w
     }
     if (!impl_->renderer) return;
     SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
-    impl_->sprites = std::make_unique<SpriteCache>(impl_->renderer);
+    impl_->sprites = std::make_unique<SpriteCache>(impl_->renderer, window_ ? kWindowSvgOversample : 1);
     impl_->text = std::make_unique<TextRenderer>(impl_->renderer, chooseFont(defaultFontCandidates()));
 }
 
@@ -164,6 +168,33 @@ void Presentation::Impl::fill(const SDL_FRect& r, Color c) {
 }
 
 // ---------------- drawing the world ----------------
+
+// A sprite as two textured triangles: the image of `size` pixels whose `pivot` (measured
+// from its bottom left) sits at the screen point `at`, turned about it. Triangles keep the
+// software renderer fast where a rotated copy would build a turned image every time.
+void Presentation::Impl::drawQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees,
+                                  bool flipX, bool flipY, Color tint) {
+    float rad = clockwiseDegrees * kDegToRad, c = std::cos(rad), s = std::sin(rad);
+    // Corners relative to the pivot on a y-down screen: top left, top right, bottom right, bottom left.
+    float left = -pivot.x * size.x, right = (1 - pivot.x) * size.x;
+    float top = -(1 - pivot.y) * size.y, bottom = pivot.y * size.y;
+    const Vec2 corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    float u0 = flipX ? 1.0f : 0.0f, u1 = 1 - u0, v0 = flipY ? 1.0f : 0.0f, v1 = 1 - v0;
+    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    SDL_Color color{byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a)};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = corners[i];
+        v[i].position = {at.x + p.x * c - p.y * s, at.y + p.x * s + p.y * c};
+        v[i].color = color;
+        v[i].tex_coord = uv[i];
+    }
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    // The colour travels with the vertices; images also drawn as UI keep their own mods.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderGeometry(renderer, texture, v, 4, kIndices, 6);
+}
 
 namespace {
 struct WorldSprite {
@@ -210,14 +241,10 @@ void Presentation::Impl::drawWorld(FrameStats& stats) {
         Vec2 at = worldToScreen(tr.position());
         if (!onScreen(at, std::sqrt(w * w + h * h))) continue;
         bool flipX = sr.flipX != (scale.x < 0), flipY = scale.y < 0;
-        // The pivot is measured from the bottom left of the image; the screen's y runs down.
-        SDL_FPoint pivot{(flipX ? 1 - sr.pivot.x : sr.pivot.x) * w, (flipY ? sr.pivot.y : 1 - sr.pivot.y) * h};
-        SDL_FRect dst{at.x - pivot.x, at.y - pivot.y, w, h};
-        auto flip = static_cast<SDL_RendererFlip>((flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0));
-        SDL_SetTextureColorMod(tex.texture, byte(sr.tint.r), byte(sr.tint.g), byte(sr.tint.b));
-        SDL_SetTextureAlphaMod(tex.texture, byte(sr.tint.a));
-        // World rotation is counter-clockwise; SDL turns clockwise on a y-down screen.
-        SDL_RenderCopyExF(renderer, tex.texture, nullptr, &dst, -tr.rotation(), &pivot, flip);
+        // A flip mirrors the image about the object's position, as a negative scale does.
+        Vec2 pivot{flipX ? 1 - sr.pivot.x : sr.pivot.x, flipY ? 1 - sr.pivot.y : sr.pivot.y};
+        // World rotation is counter-clockwise; on the y-down screen that turns clockwise.
+        drawQuad(tex.texture, at, {w, h}, pivot, -tr.rotation(), flipX, flipY, sr.tint);
         ++stats.sprites;
     }
 }

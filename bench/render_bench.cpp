@@ -1,0 +1,73 @@
+// Cost of drawing one frame off-screen (the software renderer that headless runs and
+// screenshots use): 500 world sprites and 50 labels on a canvas. Turned sprites cost the
+// software renderer far more than upright ones, so both are measured.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/log.h"
+#include "engine/render.h"
+#include "engine/sprite.h"
+#include "engine/ui.h"
+
+namespace {
+
+const char* const kSprites[] = {"balloon", "balloon_blue", "crate", "coin", "fan_blade", "bee", "cloud", "stone"};
+const char* const kTexts[] = {"Level 7", "关卡 7", "Coins: 120", "提示", "Skip this level?", "跳过本关？"};
+
+struct Scene {
+    eng::Runtime rt;
+    eng::Presentation* presentation = nullptr;
+    std::vector<eng::Text*> labels;
+
+    explicit Scene(bool turned) {
+        eng::log::setEcho(false);
+        presentation = eng::installPresentation(rt, true);
+        for (int i = 0; i < 500; ++i) {
+            eng::GameObject* g = rt.createObject("sprite" + std::to_string(i));
+            g->transform().setLocalPosition({static_cast<float>(i % 25) * 1.3f - 16, static_cast<float>(i / 25) * 0.9f - 9});
+            if (turned) g->transform().setLocalRotation(static_cast<float>(i * 17 % 360));
+            auto* sr = g->addComponent<eng::SpriteRenderer>();
+            sr->sprite = kSprites[i % 8];
+            sr->sortingOrder = i % 5;
+        }
+        eng::GameObject* canvas = rt.createObject("Canvas");
+        canvas->addComponent<eng::Canvas>();
+        for (int i = 0; i < 50; ++i) {
+            eng::GameObject* g = rt.createObject("label" + std::to_string(i), &canvas->transform());
+            auto* rect = g->addComponent<eng::RectTransform>();
+            rect->anchorMin = rect->anchorMax = {0, 1};
+            rect->sizeDelta = {240, 40};
+            g->transform().setLocalPosition({130 + static_cast<float>(i % 5) * 250, -30 - static_cast<float>(i / 5) * 70});
+            auto* text = g->addComponent<eng::Text>();
+            text->text = kTexts[i % 6];
+            text->fontSize = 26;
+            text->outlineWidth = i % 2 ? 2 : 0;
+            labels.push_back(text);
+        }
+        rt.frame(1.0 / 60);
+    }
+};
+
+// Labels that stay the same (their textures are cached); argument 1: every sprite turned.
+void BM_DrawFrame500Sprites50Labels(benchmark::State& state) {
+    Scene scene(state.range(0) != 0);
+    for (auto _ : state) scene.presentation->drawFrame();
+    state.counters["sprites"] = scene.presentation->lastFrame().sprites;
+    state.counters["graphics"] = scene.presentation->lastFrame().graphics;
+}
+BENCHMARK(BM_DrawFrame500Sprites50Labels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Five of the labels change every frame (counters), so they are rasterised again.
+void BM_DrawFrameWithChangingCounters(benchmark::State& state) {
+    Scene scene(false);
+    int tick = 0;
+    for (auto _ : state) {
+        ++tick;
+        for (int i = 0; i < 5; ++i) scene.labels[static_cast<std::size_t>(i)]->text = std::to_string(tick * 5 + i);
+        scene.presentation->drawFrame();
+    }
+}
+BENCHMARK(BM_DrawFrameWithChangingCounters)->Unit(benchmark::kMillisecond);
+
+}  // namespace
