@@ -165,18 +165,30 @@ bool Window::handleEvent(const SDL_Event& e) {
 // ---------------- pacing ----------------
 
 double Window::frameSeconds() {
-    constexpr double kFrameSec = 1.0 / 60.0;
     double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     auto elapsedSince = [&](Uint64 from) { return static_cast<double>(SDL_GetPerformanceCounter() - from) / freq; };
+    // A present that should wait for the display but returns early (software renderers,
+    // virtual displays) would spin the loop: the frame then waits out the display's period.
     double elapsed = elapsedSince(lastCounter_);
-    if (!paced_ && elapsed < kFrameSec) {
-        SDL_Delay(static_cast<Uint32>((kFrameSec - elapsed) * 1000.0));
-        while (elapsedSince(lastCounter_) < kFrameSec) {
+    double period = displayPeriodSec();
+    if (elapsed < period * (paced_ ? 0.8 : 1.0)) {
+        // Sleep to a millisecond short of the turn (sleeps overshoot), then wait it out.
+        double sleepSec = period - elapsed - 0.001;
+        if (sleepSec > 0) SDL_Delay(static_cast<Uint32>(sleepSec * 1000.0));
+        while (elapsedSince(lastCounter_) < period) {
         }
         elapsed = elapsedSince(lastCounter_);
     }
     lastCounter_ = SDL_GetPerformanceCounter();
     return std::min(elapsed, 0.25);
+}
+
+double Window::displayPeriodSec() const {
+    SDL_DisplayMode mode{};
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30)
+        return 1.0 / mode.refresh_rate;
+    return 1.0 / 60.0;
 }
 
 }  // namespace eng

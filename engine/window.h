@@ -53,8 +53,9 @@ public:
     bool pumpEvents();
     // Handles one event as pumpEvents does; false for a quit request.
     bool handleEvent(const SDL_Event& e);
-    // Waits for the next frame's turn when the display does not pace presents, and returns
-    // the real seconds since the previous call (at most a quarter second).
+    // Waits for the next frame's turn (one display refresh since the last call) when the
+    // present did not already wait, and returns the real seconds since the previous call
+    // (at most a quarter second).
     double frameSeconds();
     void toggleFullscreen();
     bool isFullscreen() const;
@@ -63,6 +64,7 @@ public:
 
 private:
     static int eventWatch(void* self, SDL_Event* e);
+    double displayPeriodSec() const;
     int fingerIndex(long long fingerId, bool create);
 
     Runtime& runtime_;
