@@ -175,9 +175,9 @@ TEST(Letterbox, FitsTheReferenceScreenWithBarsOnTheSpareSides) {
     EXPECT_GT(windowToReference({2500, 500}, 2560, 1080).x, kReferenceWidth);
 }
 
-// Clicks arriving through a real (dummy-driver) window of two sizes land on the same
-// button, and a click in the letterbox bar reaches nothing.
-TEST_F(UiTest, WindowClicksReachTheSameButtonAtAnyWindowSize) {
+// Clicks and taps arriving through a real (dummy-driver) window of two sizes land on the
+// same button, and one in the letterbox bar reaches nothing.
+TEST_F(UiTest, WindowClicksAndTapsReachTheSameButtonAtAnyWindowSize) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     load(kControls);
     struct Case {
@@ -197,17 +197,27 @@ TEST_F(UiTest, WindowClicksReachTheSameButtonAtAnyWindowSize) {
         options.height = c.h;
         Window window(rt, options);
         ASSERT_TRUE(window.ok()) << window.error();
-        receiver().calls.clear();
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = static_cast<int>(c.x);
-            e.button.y = static_cast<int>(c.y);
-            window.handleEvent(e);
-            rt.frame(1.0 / 60);
+        for (bool finger : {false, true}) {
+            receiver().calls.clear();
+            for (bool down : {true, false}) {
+                SDL_Event e{};
+                if (finger) {
+                    e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+                    e.tfinger.fingerId = 7;
+                    e.tfinger.x = c.x / static_cast<float>(c.w);
+                    e.tfinger.y = c.y / static_cast<float>(c.h);
+                } else {
+                    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                    e.button.button = SDL_BUTTON_LEFT;
+                    e.button.x = static_cast<int>(c.x);
+                    e.button.y = static_cast<int>(c.y);
+                }
+                window.handleEvent(e);
+                rt.frame(1.0 / 60);
+            }
+            EXPECT_EQ(receiver().calls.size(), c.clicks ? 1u : 0u)
+                << (finger ? "tap " : "click ") << c.w << "x" << c.h << " at " << c.x << "," << c.y;
         }
-        EXPECT_EQ(receiver().calls.size(), c.clicks ? 1u : 0u) << c.w << "x" << c.h << " at " << c.x << "," << c.y;
     }
 }
 
