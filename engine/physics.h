@@ -1,6 +1,7 @@
 #pragma once
-// 2D physics on Box2D: one world per scene, rigid bodies, colliders, constant forces, joints,
-// ray casts and overlap queries, contacts and pointer presses delivered to components.
+// 2D physics on Box2D: one world for the running game (a scene's bodies leave with it), rigid
+// bodies, colliders, constant forces, joints, ray casts and overlap queries, contacts and
+// pointer presses delivered to components.
 //
 // Sections: query results; the world module; Rigidbody; colliders; ConstantForce; joints;
 // DragBody; free functions.
@@ -17,7 +18,8 @@
 //   Changes of collider and body fields (size, isTrigger, mass, the freeze flags, ...) take
 //   effect before the next step or query.
 // - Frozen axes are joints to the ground: a line joint for one frozen axis, a pin for both,
-//   so contacts push against a body that really holds.
+//   so contacts push against a body that really holds; what the joint gives is taken out
+//   after the step, so a frozen coordinate stays exactly where it was frozen.
 // - Solid collisions need a dynamic body on one side. Trigger areas are tracked by overlap
 //   after every step: a trigger meets every collider of another body as long as one of the
 //   two has a Rigidbody (kinematic and static ones count), so static level geometry never
@@ -27,7 +29,9 @@
 //   onTriggerExit go to every component of the collider's object and, when the collider
 //   belongs to a Rigidbody on another object, to that object's components too. Both parties
 //   are told; `Collision::relativeVelocity` is the other's velocity minus ours at the
-//   contact point. A party removed, deactivated or (for enters) whose collider was disabled
+//   contact point, and `Collision::gameObject` the object of the other's Rigidbody (its
+//   collider's object when it has none). A trigger enter whose collider went away before
+//   its turn is dropped for both parties. A party removed, deactivated or (for enters) whose collider was disabled
 //   by an earlier delivery gets no later ones. Hooks reach disabled components too, as a
 //   disabled behaviour may want to wake up on contact.
 // - Pointer: a press goes to the components of the topmost collider's object under the
