@@ -163,6 +163,9 @@ TEST(LeavingButtons, OpenTheScenesAPlayerExpects) {
         EXPECT_FALSE(before) << "no scene was loaded";
         EXPECT_EQ(L.rt.activeSceneName(), r.scene);
         EXPECT_EQ(L.adverts(), r.adverts);
+        int players = 0;  // the level made the audio player once; it survives the load
+        for (auto& root : L.rt.roots()) players += root->name() == "music";
+        EXPECT_EQ(players, 1);
     }
 }
 
