@@ -74,7 +74,7 @@ Runtime::~Runtime() {
         if (e.handle) e.handle.destroy();
     routines_.clear();
     tweens_.clear();
-    for (auto& m : modules_) m->onSceneUnloading();
+    for (Module* m : moduleSnapshot()) m->onSceneUnloading();
     while (!roots_.empty()) removeNow(roots_.back().get());
     modules_.clear();
     moduleIndex_.clear();
@@ -96,6 +96,15 @@ void Runtime::sortModules() {
                      [](auto& a, auto& b) { return a->inputPriority() > b->inputPriority(); });
 }
 
+// Hooks walk a copy, so that a module created by a hook (the physics world on the first
+// body a button spawns) does not move the list under the walk.
+std::vector<Module*> Runtime::moduleSnapshot() const {
+    std::vector<Module*> out;
+    out.reserve(modules_.size());
+    for (auto& m : modules_) out.push_back(m.get());
+    return out;
+}
+
 // ---------------- the frame ----------------
 
 void Runtime::frame(double realSec) {
@@ -115,7 +124,7 @@ void Runtime::frame(double realSec) {
     runRoutines(false);
     tweens_.update(deltaTime_, unscaledDeltaTime_);
     runUpdates(&Component::lateUpdate);
-    for (auto& m : modules_) m->onFrameEnd();
+    for (Module* m : moduleSnapshot()) m->onFrameEnd();
     runRoutines(true);
     applyRemovals();
     updateAsyncLoads();
@@ -136,7 +145,7 @@ void Runtime::runFixedSteps() {
     for (int s = 0; s < steps; ++s) {
         inFixedStep_ = true;
         runUpdates(&Component::fixedUpdate);
-        for (auto& m : modules_) m->onFixedStep(kFixedStepSec);
+        for (Module* m : moduleSnapshot()) m->onFixedStep(kFixedStepSec);
         inFixedStep_ = false;
     }
 }
@@ -190,7 +199,7 @@ void Runtime::goLive(GameObject* root) {
             if (Component* c = r.get()) callEnable(*c);
     }
     for (GameObject* g : all)
-        for (auto& m : modules_) m->onObjectLive(*g);
+        for (Module* m : moduleSnapshot()) m->onObjectLive(*g);
 }
 
 void Runtime::componentAttached(Component& c) {
@@ -362,7 +371,7 @@ void Runtime::removeNow(Component* c) {
     callDisable(*c);
     stopRoutinesOf(*c);
     if (c->awoken_) c->onDestroy();
-    for (auto& m : modules_) m->onComponentRemoved(*c);
+    for (Module* m : moduleSnapshot()) m->onComponentRemoved(*c);
     unlinkComponent(*c);
     auto& list = c->owner_->components_;
     for (auto it = list.begin(); it != list.end(); ++it)
@@ -389,7 +398,7 @@ void Runtime::removeNow(GameObject* g) {
         if (c->awoken_) c->onDestroy();
     }
     for (Component* c : comps) {
-        for (auto& m : modules_) m->onComponentRemoved(*c);
+        for (Module* m : moduleSnapshot()) m->onComponentRemoved(*c);
         unlinkComponent(*c);
     }
     std::unique_ptr<GameObject> owned;
@@ -716,7 +725,7 @@ void Runtime::applySceneLoad() {
 }
 
 void Runtime::commitScene(int buildIndex, std::vector<std::unique_ptr<GameObject>> objects) {
-    for (auto& m : modules_) m->onSceneUnloading();
+    for (Module* m : moduleSnapshot()) m->onSceneUnloading();
     std::vector<GameObject*> leaving;
     for (auto& r : roots_)
         if (!r->persistent_) leaving.push_back(r.get());
@@ -732,7 +741,7 @@ void Runtime::commitScene(int buildIndex, std::vector<std::unique_ptr<GameObject
         roots_.push_back(std::move(g));
     }
     for (GameObject* g : added) goLive(g);
-    for (auto& m : modules_) m->onSceneLoaded();
+    for (Module* m : moduleSnapshot()) m->onSceneLoaded();
 }
 
 bool Runtime::loadSceneFromText(const std::string& json, const std::string& sceneName) {
@@ -755,9 +764,9 @@ void Runtime::routePointer(PointerEvent::Kind kind, Vec2 screen) {
     switch (kind) {
         case PointerEvent::Kind::Down:
             pointerOwner_ = nullptr;
-            for (auto& m : modules_)
+            for (Module* m : moduleSnapshot())
                 if (m->onPointerDown(e)) {
-                    pointerOwner_ = m.get();
+                    pointerOwner_ = m;
                     break;
                 }
             break;

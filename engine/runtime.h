@@ -193,6 +193,7 @@ private:
     };
 
     void sortModules();
+    std::vector<Module*> moduleSnapshot() const;
     void runInput();
     void runFixedSteps();
     void runStarts();

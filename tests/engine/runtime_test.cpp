@@ -153,6 +153,30 @@ TEST_F(RuntimeTest, BrokenSceneTextIsRefusedWithFileObjectAndField) {
     EXPECT_TRUE(log.containsError("bad4: malformed JSON"));
 }
 
+// A module made by another module's hook (the physics world on a first body spawned from a
+// frame-end hook) joins the walk from the next hook on, without upsetting the current one.
+struct SpawningModule : Module {
+    int ends = 0;
+    void onFrameEnd() override {
+        if (ends++ == 0)
+            for (int i = 0; i < 16; ++i) Runtime::current()->addModule<CountingModule<0>>();
+    }
+    template <int N>
+    struct CountingModule : Module {
+        static inline int ends = 0;
+        void onFrameEnd() override { ++ends; }
+    };
+};
+
+TEST_F(RuntimeTest, AModuleAddedDuringAHookWalkJoinsTheNextWalk) {
+    auto* spawner = rt.addModule<SpawningModule>();
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(SpawningModule::CountingModule<0>::ends, 0);
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(spawner->ends, 2);
+    EXPECT_EQ(SpawningModule::CountingModule<0>::ends, 16);
+}
+
 TEST(StepClock, TurnsFrameTimesIntoFixedSteps) {
     struct Case { double frame; int steps; };
     StepClock clock;
