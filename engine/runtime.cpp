@@ -186,7 +186,15 @@ void Runtime::goLive(GameObject* root) {
         g->live_ = true;
         for (auto& c : g->components_) components_.push_back(c.get());
     }
-    for (GameObject* g : all) {
+    awakeAndEnable(all);
+    for (GameObject* g : all)
+        for (Module* m : moduleSnapshot()) m->onObjectLive(*g);
+}
+
+// Awake (once) and enable every component of the active objects, an object at a time; a
+// component removed by an earlier one's hook is skipped.
+void Runtime::awakeAndEnable(const std::vector<GameObject*>& objects) {
+    for (GameObject* g : objects) {
         if (!g->activeInHierarchy()) continue;
         std::vector<Ref<Component>> comps;
         for (auto& c : g->components_) comps.emplace_back(c.get());
@@ -198,8 +206,6 @@ void Runtime::goLive(GameObject* root) {
         for (auto& r : comps)
             if (Component* c = r.get()) callEnable(*c);
     }
-    for (GameObject* g : all)
-        for (Module* m : moduleSnapshot()) m->onObjectLive(*g);
 }
 
 void Runtime::componentAttached(Component& c) {
@@ -231,18 +237,7 @@ void Runtime::activationChanged(GameObject& g) {
 void Runtime::enableTree(GameObject& root) {
     std::vector<GameObject*> all;
     collectTree(root, all);
-    for (GameObject* g : all) {
-        if (!g->activeInHierarchy()) continue;
-        std::vector<Ref<Component>> comps;
-        for (auto& c : g->components_) comps.emplace_back(c.get());
-        for (auto& r : comps)
-            if (Component* c = r.get(); c && !c->awoken_) {
-                c->awoken_ = true;
-                c->awake();
-            }
-        for (auto& r : comps)
-            if (Component* c = r.get()) callEnable(*c);
-    }
+    awakeAndEnable(all);
 }
 
 void Runtime::disableTree(GameObject& root) {

@@ -207,6 +207,7 @@ private:
     void removeNow(Component* c);
     void unlinkComponent(Component& c);
     void enableTree(GameObject& g);
+    void awakeAndEnable(const std::vector<GameObject*>& objects);
     void disableTree(GameObject& g);
     void callEnable(Component& c);
     void callDisable(Component& c);

@@ -15,6 +15,7 @@
 #include "state/game_manager.h"
 #include "state/leaderboard.h"
 #include "state/music_script.h"
+#include "tests/game/counting_audio.h"
 
 using namespace eng;
 
@@ -22,33 +23,7 @@ namespace {
 
 constexpr double kFrameSec = 1.0 / 60;
 
-// Counts the starts of each clip; a sound plays until stopped.
-class CountingBackend : public AudioBackend {
-public:
-    struct Clip : AudioClip {
-        explicit Clip(std::string n) {
-            name_ = std::move(n);
-            lengthSec_ = 1;
-        }
-    };
-    std::shared_ptr<AudioClip> load(const std::string& name, const std::string&) override {
-        return std::make_shared<Clip>(name);
-    }
-    int play(AudioClip& clip, bool, float) override {
-        ++starts[clip.name()];
-        live.insert(next);
-        return next++;
-    }
-    void stop(int handle) override { live.erase(handle); }
-    void pause(int) override {}
-    void resume(int) override {}
-    void setVolume(int, float) override {}
-    bool channelPlaying(int handle) const override { return live.count(handle) > 0; }
-
-    std::map<std::string, int> starts;
-    std::set<int> live;
-    int next = 1;
-};
+using CountingBackend = testaudio::CountingAudio;
 
 class ScriptedLeaderboard : public LeaderboardService {
 public:
