@@ -15,9 +15,12 @@
 //       }
 //       rt.frame(dt);                          // draws (and shows the frame in the window)
 //   }
-//   p->screenshot("shot.png");                 // the last frame as a PNG
+//   p->screenshot("shot.png");                 // the current frame as a 1280 x 720 PNG
 // installPresentation also installs the user-interface input routing (UIInput) and, with a
 // window, opens the sound device (SDL_mixer); headless, sound is the silent back end.
+// Headless runs may skip drawing (setDrawEveryFrame(false)): a screenshot draws the
+// current state itself. In a window the screenshot is drawn again at 1280 x 720 whatever
+// the window's size. F11 switches the window to fullscreen and back.
 #include <memory>
 #include <string>
 
@@ -35,7 +38,7 @@ public:
     void onFrameEnd() override;  // draws the frame and shows it in the window
     // Draws the current state into the back buffer (the frame is not shown).
     void drawFrame();
-    // Writes the last drawn frame as a 1280 x 720 PNG; false (logged) when it cannot.
+    // Draws the current state and writes it as a 1280 x 720 PNG; false (logged) when it cannot.
     bool screenshot(const std::string& path);
     // Skipping frames saves time in long headless runs; a screenshot still draws.
     void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
