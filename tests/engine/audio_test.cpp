@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +123,29 @@ TEST_F(AudioTest, SceneSourcePlaysOnAwakeAndStopsWhenItsObjectIsDeactivated) {
     AudioSource silent;
     silent.play();  // no clip: nothing happens
     EXPECT_FALSE(silent.isPlaying());
+}
+
+// The SDL_mixer back end on the dummy audio driver: handles follow their own sound.
+TEST_F(AudioTest, MixerBackEndPlaysPausesAndStopsOnADummyDevice) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!openAudioDevice()) GTEST_SKIP() << "no audio device, not even the dummy one";
+    AudioSource* s = source(true);
+    ASSERT_NE(s->clip, nullptr);
+    EXPECT_NEAR(s->clip->lengthSec(), 0.5, 0.01);
+    s->play();
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_TRUE(audioBackend().channelPlaying(s->channel));
+    s->pause();
+    EXPECT_FALSE(audioBackend().channelPlaying(s->channel));
+    s->unPause();
+    EXPECT_TRUE(audioBackend().channelPlaying(s->channel));
+    int first = s->channel;
+    s->play();  // a restart is a new sound: the old handle is over
+    EXPECT_FALSE(audioBackend().channelPlaying(first));
+    EXPECT_TRUE(audioBackend().channelPlaying(s->channel));
+    s->stop();
+    EXPECT_FALSE(s->isPlaying());
+    closeAudioDevice();
 }
 
 }  // namespace
