@@ -3,6 +3,7 @@
 #include <SDL_mixer.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "engine/audio.h"
@@ -69,19 +70,26 @@ public:
             owners_[static_cast<std::size_t>(ch)] = 0;
         }
         channels_.erase(handle);
+        paused_.erase(handle);
     }
+    // The pause is kept here too: the mixer marks a pause with the tick count, which is
+    // still 0 in the first millisecond after start-up.
     void pause(int handle) override {
-        if (int ch = owned(handle); ch >= 0) Mix_Pause(ch);
+        if (int ch = owned(handle); ch >= 0) {
+            Mix_Pause(ch);
+            paused_.insert(handle);
+        }
     }
     void resume(int handle) override {
         if (int ch = owned(handle); ch >= 0) Mix_Resume(ch);
+        paused_.erase(handle);
     }
     void setVolume(int handle, float volume) override {
         if (int ch = owned(handle); ch >= 0) Mix_Volume(ch, toMixVolume(volume));
     }
     bool channelPlaying(int handle) const override {
         int ch = owned(handle);
-        return ch >= 0 && Mix_Playing(ch) && !Mix_Paused(ch);
+        return ch >= 0 && Mix_Playing(ch) && !paused_.count(handle);
     }
 
 private:
@@ -95,6 +103,7 @@ private:
     std::vector<Mix_Chunk*> chunks_;
     std::vector<int> owners_;
     std::map<int, int> channels_;
+    std::set<int> paused_;
     int next_ = 1;
 };
 
@@ -113,6 +122,8 @@ bool openAudioDevice() {
         return false;
     }
     Mix_AllocateChannels(kChannels);
+    // A pause in the first millisecond would not hold (see MixerBackend::pause).
+    while (SDL_GetTicks64() == 0) SDL_Delay(1);
     setAudioBackend(std::make_unique<MixerBackend>());
     gMixerOpen = true;
     return true;
