@@ -39,6 +39,7 @@ Window::Window(Runtime& runtime, WindowOptions options) : runtime_(runtime) {
         return;
     }
     videoStarted_ = true;
+    if (!onRealDisplay()) return;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
@@ -68,6 +69,19 @@ Window::~Window() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+// Without a display SDL may still start a driver that shows nothing ("offscreen"); the game
+// then has no window unless that driver was asked for (SDL_VIDEODRIVER=dummy in tests).
+bool Window::onRealDisplay() {
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool invisible = driver == "offscreen" || driver == "dummy";
+    if (invisible && !(asked && SDL_strcasecmp(asked, driver.c_str()) == 0)) {
+        error_ = "no display (only SDL's \"" + driver + "\" video driver, which shows nothing)";
+        return false;
+    }
+    return true;
 }
 
 void Window::toggleFullscreen() {

@@ -65,6 +65,7 @@ public:
 private:
     static int eventWatch(void* self, SDL_Event* e);
     double displayPeriodSec() const;
+    bool onRealDisplay();
     int fingerIndex(long long fingerId, bool create);
 
     Runtime& runtime_;
