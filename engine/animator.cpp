@@ -162,6 +162,9 @@ void Animator::step(const Clip& clip, ClipState& s, float dt) {
         if (factor > 1e-3f) tr.setLocalScale(tr.localScale() * (factor / previous));
         s.applied = factor;
     } else if (clip.kind == "frames" && !clip.frames.empty()) {
+        // A triggered clip leaves the sprite alone until its trigger first fires.
+        const bool waitingForTrigger = !clip.trigger.empty() && !s.running && s.elapsed == 0;
+        if (waitingForTrigger) return;
         auto index = static_cast<std::size_t>(std::max(0.0f, std::floor(s.phase / period)));
         if (!clip.trigger.empty()) index = std::min(index, clip.frames.size() - 1);  // once through
         else index %= clip.frames.size();

@@ -64,6 +64,10 @@ TEST_F(AnimatorTest, UnscaledAnimatorsMoveWhileTheGameIsPaused) {
 
 TEST_F(AnimatorTest, FramesTriggerRunsOnceAndStaysOnItsLastFrame) {
     Animator& a = load(R"([{"trigger": "flip", "kind": "frames", "seconds": 0.1, "frames": ["switch_off", "switch_on"]}])");
+    auto* sprite = rt.find("thing")->getComponent<SpriteRenderer>();
+    sprite->sprite = "balloon_red";
+    rt.runFor(0.5);
+    EXPECT_EQ(sprite->sprite, "balloon_red") << "the clip showed before its trigger";
     a.setTrigger("flip");
     rt.runFor(1.0);
     EXPECT_EQ(rt.find("thing")->getComponent<SpriteRenderer>()->sprite, "switch_on");
