@@ -248,13 +248,33 @@ TEST(GameLanguageFiles, HoldEveryKeyTheGameLooksUpWithARealText) {
     EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
 }
 
-TEST(GameLanguageFiles, LevelNamesAreDistinct) {
+TEST(GameLanguageFiles, DefineTheSameKeys) {
     Runtime rt;
+    auto keysOf = [](const char* resource) {
+        std::set<std::string> keys;
+        for (const auto& entry : parseLanguageFile(*resources::loadText(resource), resource)) keys.insert(entry.first);
+        return keys;
+    };
+    EXPECT_EQ(keysOf("lang/en"), keysOf("lang/cn"));
+}
+
+// Hints are told apart without their level numbers, so a stand-in text that only changes
+// the number ("Hint for level 7") counts as the same text.
+TEST(GameLanguageFiles, LevelNamesAndHintsAreDistinct) {
+    Runtime rt;
+    auto withoutDigits = [](std::string s) {
+        std::erase_if(s, [](char c) { return c >= '0' && c <= '9'; });
+        return s;
+    };
     for (const char* resource : {"lang/en", "lang/cn"}) {
         LanguageTable table = parseLanguageFile(*resources::loadText(resource), resource);
-        std::set<std::string> names;
-        for (int n = 1; n <= 18; ++n) names.insert(table["levelname" + std::to_string(n)]);
+        std::set<std::string> names, hints;
+        for (int n = 1; n <= 18; ++n) {
+            names.insert(table["levelname" + std::to_string(n)]);
+            hints.insert(withoutDigits(table["level" + std::to_string(n) + "tip"]));
+        }
         EXPECT_EQ(names.size(), 18u) << resource;
+        EXPECT_EQ(hints.size(), 18u) << resource;
     }
 }
 
