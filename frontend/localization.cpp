@@ -82,7 +82,10 @@ void Localization::SetLanguage(int language) {
                        std::to_string(languages.size()) + " files); the language stays");
         return;
     }
-    currentData_ = &data_->at(languageNameOf(languages[static_cast<std::size_t>(language)]));
+    const std::string name = languageNameOf(languages[static_cast<std::size_t>(language)]);
+    // A file list changed since the parse is read again rather than looked up blindly.
+    if (!data_->count(name)) Generate();
+    currentData_ = &data_->at(name);
     raiseOnLocalize();
 }
 

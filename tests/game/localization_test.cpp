@@ -121,6 +121,16 @@ TEST_F(LocalizationTest, AnIndexOutsideTheFilesChangesNothingAndRaisesNoEvent) {
     EXPECT_TRUE(log.contains("no language file at index 1 (1 files)"));
 }
 
+TEST_F(LocalizationTest, AFileAddedAfterTheParseIsReadWhenSelected) {
+    writeFile("en", "hello = Hello\n");
+    writeFile("cn", "hello = 你好\n");
+    Localization* loc = sceneWith(R"(["lang/en"])");
+    EXPECT_EQ(loc->GetString("hello"), "Hello");
+    loc->languages.push_back("lang/cn");
+    loc->SetLanguage(1);
+    EXPECT_EQ(loc->GetString("hello"), "你好");
+}
+
 TEST_F(LocalizationTest, ARepeatedKeyDoesNotCostTheLaterLanguages) {
     writeFile("en", "a = one\na = again\nb = two\n");
     writeFile("cn", "a = 一\n");
