@@ -277,7 +277,8 @@ std::unique_ptr<GameObject> Builder::detachChild(GameObject& parent) { return Lo
 std::optional<Json> SceneLoader::parse(const std::string& text, const std::string& label) {
     try {
         return Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only syntax errors: a number too large for a double throws out_of_range.
         log::error(label + ": malformed JSON: " + e.what());
         return std::nullopt;
     }
