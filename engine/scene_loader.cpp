@@ -112,7 +112,9 @@ public:
                 return nullptr;
             }
         } else {
-            g = std::make_unique<GameObject>(j.value("name", std::string("GameObject")));
+            // A name that is not a string is reported by applyPatch below.
+            bool named = j.contains("name") && j["name"].is_string();
+            g = std::make_unique<GameObject>(named ? j["name"].get<std::string>() : std::string("GameObject"));
         }
         GameObject* raw = g.get();
         if (parent) attachChild(*parent, g);  // temporarily, so paths read well in errors

@@ -153,6 +153,8 @@ TEST_F(RuntimeTest, BrokenSceneTextIsRefusedWithFileObjectAndField) {
     EXPECT_TRUE(log.containsError("bad4: malformed JSON"));
     EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [{"name": "x", "rotation": 1e3001}]})", "bad5"));
     EXPECT_TRUE(log.containsError("bad5: malformed JSON"));
+    EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [{"name": 7}, {"name": ["x"]}]})", "bad6"));
+    EXPECT_TRUE(log.containsError("bad6: \"name\" must be a string"));
 }
 
 // A module made by another module's hook (the physics world on a first body spawned from a
