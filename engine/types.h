@@ -11,10 +11,13 @@
 //
 // Scene files set fields by name; copying an object copies every registered field,
 // re-pointing references that lead inside the copied hierarchy.
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -83,6 +86,32 @@ Vec2 vec2FromJson(const Json& j, FieldLoader& loader);
 Color colorFromJson(const Json& j, FieldLoader& loader);
 std::string referencePath(const Json& j, FieldLoader& loader);  // "" for null
 
+// A JSON number as an integer of type I, a fraction cut off; nothing (logged) when the
+// number lies outside what I holds.
+template <class I>
+std::optional<I> integerFromJson(const Json& j, FieldLoader& loader) {
+    using Limits = std::numeric_limits<I>;
+    bool fits = false;
+    if (j.is_number_unsigned()) {
+        fits = j.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max());
+    } else if (j.is_number_integer()) {
+        auto v = j.get<std::int64_t>();
+        fits = v >= static_cast<std::int64_t>(Limits::min()) &&
+               (v < 0 || static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(Limits::max()));
+    } else {
+        // Limits::max() + 1 is a power of two, exact as a double; max() itself may not be.
+        double v = j.get<double>();
+        fits = v > static_cast<double>(Limits::min()) - 1.0 && v < 2.0 * static_cast<double>(Limits::max() / 2 + 1);
+    }
+    if (!fits) {
+        loader.error("expects an integer from " + std::to_string(Limits::min()) + " to " + std::to_string(Limits::max()));
+        return std::nullopt;
+    }
+    if (j.is_number_float()) return static_cast<I>(j.get<double>());
+    if (j.is_number_unsigned()) return static_cast<I>(j.get<std::uint64_t>());
+    return static_cast<I>(j.get<std::int64_t>());
+}
+
 template <class T>
 struct IsRef : std::false_type {};
 template <class T>
@@ -112,12 +141,13 @@ struct Codec {
             else if (j.is_number()) out = j.get<double>() != 0;
             else loader.error("expects true or false");
         } else if constexpr (std::is_enum_v<F>) {
-            if (j.is_number_integer()) out = static_cast<F>(j.get<int>());
-            else loader.error("expects an integer");
+            using Underlying = std::underlying_type_t<F>;
+            if (!j.is_number_integer()) loader.error("expects an integer");
+            else if (auto v = integerFromJson<Underlying>(j, loader)) out = static_cast<F>(*v);
         } else if constexpr (std::is_integral_v<F>) {
-            if (j.is_number_integer() || j.is_boolean()) out = static_cast<F>(j.get<long long>());
-            else if (j.is_number()) out = static_cast<F>(j.get<double>());
-            else loader.error("expects an integer");
+            if (j.is_boolean()) out = static_cast<F>(j.get<bool>());
+            else if (!j.is_number()) loader.error("expects an integer");
+            else if (auto v = integerFromJson<F>(j, loader)) out = *v;
         } else if constexpr (std::is_floating_point_v<F>) {
             if (j.is_number()) out = j.get<F>();
             else loader.error("expects a number");

@@ -54,6 +54,15 @@ public:
 };
 ENG_REGISTER_COMPONENT(Waiter, "Waiter") {}
 
+struct Counts : Component {
+    int count = -7;
+    unsigned char small = 7;
+};
+ENG_REGISTER_COMPONENT(Counts, "Counts") {
+    t.field("count", &Counts::count);
+    t.field("small", &Counts::small);
+}
+
 struct RuntimeTest : ::testing::Test {
     void SetUp() override { gEvents.clear(); }
     Runtime rt;
@@ -155,6 +164,42 @@ TEST_F(RuntimeTest, BrokenSceneTextIsRefusedWithFileObjectAndField) {
     EXPECT_TRUE(log.containsError("bad5: malformed JSON"));
     EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [{"name": 7}, {"name": ["x"]}]})", "bad6"));
     EXPECT_TRUE(log.containsError("bad6: \"name\" must be a string"));
+}
+
+TEST_F(RuntimeTest, IntegerFieldsTakeWholeNumbersInTheirRangeAndRefuseTheRest) {
+    struct Case {
+        const char* fields;
+        int count;  // -7: refused, the field keeps its default
+        int small;
+    };
+    const Case cases[] = {
+        {R"("count": 2147483647, "small": 255)", 2147483647, 255},
+        {R"("count": -2147483648, "small": 0)", -2147483648, 0},
+        {R"("count": 2.9, "small": true)", 2, 1},
+        {R"("count": 2147483648)", -7, 7},
+        {R"("count": -2147483649)", -7, 7},
+        {R"("count": 1e300)", -7, 7},
+        {R"("count": -3.5e38)", -7, 7},
+        {R"("count": 18446744073709551615)", -7, 7},
+        {R"("small": 256)", -7, 7},
+        {R"("small": -1)", -7, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        log.clear();
+        bool accepted = c.count != -7;
+        std::string text = std::string(R"({"objects": [{"name": "n", "components": [{"type": "Counts", )") +
+                           c.fields + "}]}]}";
+        ASSERT_EQ(rt.loadSceneFromText(text, "counts"), accepted);
+        if (!accepted) {
+            EXPECT_TRUE(log.containsError("counts: object \"n\": component \"Counts\": field")) << text;
+            EXPECT_TRUE(log.contains("expects an integer from ")) << text;
+            continue;
+        }
+        auto* counts = rt.find("n")->getComponent<Counts>();
+        EXPECT_EQ(counts->count, c.count);
+        EXPECT_EQ(counts->small, c.small);
+    }
 }
 
 // A module made by another module's hook (the physics world on a first body spawned from a
