@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Fills seed folders for the fuzz targets from the game's own files:
+#   fuzz/seed_corpus.sh OUT  ->  OUT/scene (scenes, templates as one-object scenes)
+#                                OUT/text  (replays, language files, settings; first byte picks)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:?usage: fuzz/seed_corpus.sh OUT}
+mkdir -p "$out/scene" "$out/text"
+for f in assets/scenes/*.json; do
+  [ "$(basename "$f")" = build.json ] || cp "$f" "$out/scene/"
+done
+for f in assets/templates/*.json; do
+  { printf '{"objects": ['; cat "$f"; printf ']}'; } >"$out/scene/template_$(basename "$f")"
+done
+for f in assets/replays/*.txt; do { printf '\x00'; cat "$f"; } >"$out/text/replay_$(basename "$f")"; done
+for f in assets/lang/*.txt; do { printf '\x01'; cat "$f"; } >"$out/text/lang_$(basename "$f")"; done
+printf '\x02levelPassed=3\ncoin=5\ntipRemain=1\nlevelScore_1=15\nlevelStar_1=3\nsound=1\nsfx=1\ntickStartTime=0\n' \
+  >"$out/text/settings_progress.txt"

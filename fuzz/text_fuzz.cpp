@@ -1,0 +1,74 @@
+// The game's line-based files from the fuzzer. The first byte picks the reader:
+//   0: a replay, parsed and, when accepted, played for two seconds over the demo scene;
+//   1: a language file;
+//   2: stored settings ("key=value" lines; a number is stored as an int), then level 1
+//      is started on them as the game would after a restart.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "engine/replay.h"
+#include "engine/settings.h"
+#include "frontend/localization.h"
+#include "fuzz/fuzz_common.h"
+
+namespace {
+
+void playReplay(const std::string& text) {
+    eng::ReplayParse parse = eng::parseReplay(text);
+    if (!parse.ok()) return;
+    fuzzing::FreshGame game;
+    eng::Runtime rt;
+    if (!rt.loadSceneNow("demo")) return;
+    eng::ReplayPlayer player(std::move(parse.events));
+    for (int i = 0; i < 120 && !player.finished(); ++i) {
+        player.apply(rt, rt.realTime());
+        rt.frame(fuzzing::kFrameSec);
+    }
+}
+
+std::unique_ptr<eng::Settings> settingsFrom(const std::string& text) {
+    auto settings = std::make_unique<eng::MemorySettings>();
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        char* end = nullptr;
+        long long n = std::strtoll(value.c_str(), &end, 10);
+        bool isInt = !value.empty() && end && *end == '\0' && n >= INT32_MIN && n <= INT32_MAX;
+        if (isInt) settings->setInt(key, static_cast<int>(n));
+        else settings->setString(key, value);
+    }
+    return settings;
+}
+
+void startOnSettings(const std::string& text) {
+    fuzzing::FreshGame game;
+    eng::RuntimeOptions options;
+    options.settings = settingsFrom(text);
+    eng::Runtime rt(std::move(options));
+    if (!rt.loadSceneNow("level1")) return;
+    fuzzing::playSomeFrames(rt);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzing::quietLog();
+    eng::setAudioBackend(nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    switch (data[0] % 3) {
+        case 0: playReplay(text); break;
+        case 1: parseLanguageFile(text, "fuzz.txt"); break;
+        case 2: startOnSettings(text); break;
+    }
+    return 0;
+}
