@@ -87,15 +87,32 @@ const std::set<std::string> kObjectKeys = {"name", "active", "position", "rotati
 const std::set<std::string> kPatchKeys = {"name", "active", "position", "rotation", "scale",
                                           "components", "children", "set"};
 
+// Objects are built (and later woken, walked and removed) recursively: a hierarchy much
+// deeper than any scene needs would run the stack out.
+constexpr int kMaxObjectDepth = 64;
+
 class Builder {
 public:
-    Builder(SceneLoader& loader, FileBuild& file) : loader_(loader), file_(file) {}
+    // `depth` counts the objects being built, one inside the other, across templates.
+    Builder(SceneLoader& loader, FileBuild& file, int& depth) : loader_(loader), file_(file), depth_(depth) {}
 
     std::unique_ptr<GameObject> object(const Json& j, GameObject* parent) {
         if (!j.is_object()) {
             file_.error("an object entry must be a JSON object");
             return nullptr;
         }
+        if (depth_ >= kMaxObjectDepth) {
+            file_.error("objects nest more than " + std::to_string(kMaxObjectDepth) + " deep");
+            return nullptr;
+        }
+        ++depth_;
+        auto g = buildObject(j, parent);
+        --depth_;
+        return g;
+    }
+
+private:
+    std::unique_ptr<GameObject> buildObject(const Json& j, GameObject* parent) {
         for (auto& [k, v] : j.items())
             if (!kObjectKeys.count(k)) file_.error("unknown key \"" + k + "\"");
 
@@ -141,7 +158,6 @@ public:
         return g;
     }
 
-private:
     static void attachChild(GameObject& parent, std::unique_ptr<GameObject>& g);
     static std::unique_ptr<GameObject> detachChild(GameObject& parent);
 
@@ -246,6 +262,7 @@ private:
 
     SceneLoader& loader_;
     FileBuild& file_;
+    int& depth_;
 };
 
 }  // namespace
@@ -294,7 +311,7 @@ bool SceneLoader::buildScene(const Json& doc, const std::string& label, std::vec
     }
     for (auto& [k, v] : doc.items())
         if (k != "objects" && k != "comment") file.error("unknown key \"" + k + "\"");
-    Builder builder(*this, file);
+    Builder builder(*this, file, objectDepth_);
     std::vector<std::unique_ptr<GameObject>> built;
     for (auto& j : doc["objects"]) {
         auto g = builder.object(j, nullptr);
@@ -335,7 +352,7 @@ std::unique_ptr<GameObject> SceneLoader::buildTemplate(const std::string& name) 
     auto doc = templateDoc(name);
     if (!doc) return nullptr;
     FileBuild file("template \"" + name + "\"");
-    Builder builder(*this, file);
+    Builder builder(*this, file, objectDepth_);
     ++depth_;
     auto g = builder.object(*doc, nullptr);
     --depth_;

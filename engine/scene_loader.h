@@ -37,6 +37,7 @@ private:
     std::optional<Json> templateDoc(const std::string& name);
     std::map<std::string, Json> templateCache_;
     int depth_ = 0;
+    int objectDepth_ = 0;
 };
 
 }  // namespace eng

@@ -166,6 +166,18 @@ TEST_F(RuntimeTest, BrokenSceneTextIsRefusedWithFileObjectAndField) {
     EXPECT_TRUE(log.containsError("bad6: \"name\" must be a string"));
 }
 
+TEST_F(RuntimeTest, AHierarchyDeeperThanAnySceneNeedsIsRefusedBeforeItRunsTheStackOut) {
+    auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth - 1; ++i) open += R"({"name": "n", "children": [)", close += "]}";
+        return R"({"objects": [)" + open + R"({"name": "leaf"})" + close + "]}";
+    };
+    EXPECT_TRUE(rt.loadSceneFromText(nested(64), "deep"));
+    EXPECT_FALSE(rt.loadSceneFromText(nested(65), "deeper"));
+    EXPECT_TRUE(log.containsError("objects nest more than 64 deep"));
+    EXPECT_FALSE(rt.loadSceneFromText(nested(100000), "deepest"));
+}
+
 TEST_F(RuntimeTest, IntegerFieldsTakeWholeNumbersInTheirRangeAndRefuseTheRest) {
     struct Case {
         const char* fields;
