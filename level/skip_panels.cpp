@@ -194,4 +194,7 @@ void PanelNoAds::onEnable() {
 }
 
 // The panel it was opened over releases the freeze.
-void PanelNoAds::OnClick() { gameObject()->setActive(false); }
+void PanelNoAds::OnClick() {
+    panel::playSfx("click");
+    gameObject()->setActive(false);
+}

@@ -210,6 +210,7 @@ TEST(Notices, NoAdsKeepsTheFreezeOfThePanelBelowAndInstructionFreezesAtTheFrames
         L.click("GameUI/PanelNoAds/panel/btnOK");
         EXPECT_FALSE(L.shown("GameUI/PanelNoAds"));
         EXPECT_TRUE(L.frozen());
+        EXPECT_EQ(L.sounds("click"), 1);
     }
     {
         rig::Level L;
