@@ -156,7 +156,8 @@ void PanelNoTip::update() {
         canTick = false;
         return;
     }
-    if (stamp + kFreeTipAfterSec - GameData::tipClockSeconds() <= 0) {
+    // Compared without adding to the stamp: a stored stamp near the integer limits must not overflow.
+    if (stamp <= GameData::tipClockSeconds() - kFreeTipAfterSec) {
         eng::prefs().setInt("tipRemain", 1);
         gd.tipRemain = 1;
     }

@@ -231,13 +231,20 @@ TEST(FreeTipTimer, GivesATipBack180SecondsAfterTheStampWithin21Frames) {
         int tipRemain;
         long long ageSec;
         int expected;
+        const char* storedStamp = nullptr;  // a stamp stored as it stands, in place of the age
     };
-    for (const Row& r : {Row{0, 179, 0}, Row{0, 180, 1}, Row{0, 100000, 1}, Row{1, 100000, 1}}) {
-        SCOPED_TRACE("tipRemain " + std::to_string(r.tipRemain) + ", stamp " + std::to_string(r.ageSec) + " s old");
+    const Row rows[] = {
+        {0, 179, 0}, {0, 180, 1}, {0, 100000, 1}, {1, 100000, 1},
+        {0, 0, 0, "9223372036854775807"}, {0, 0, 1, "-9223372036854775808"},  // the integer limits
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("tipRemain " + std::to_string(r.tipRemain) + ", stamp " +
+                     (r.storedStamp ? r.storedStamp : std::to_string(r.ageSec) + " s old"));
         rig::Level L;
         GameData::setLocalClock([] { return CivilTime{2024, 5, 1, 12, 0, 0}; });
         L.prefs().setInt("tipRemain", r.tipRemain);
-        L.prefs().setString("tickStartTime", std::to_string(GameData::tipClockSeconds() - r.ageSec));
+        L.prefs().setString("tickStartTime",
+                            r.storedStamp ? r.storedStamp : std::to_string(GameData::tipClockSeconds() - r.ageSec));
         ASSERT_TRUE(L.load(2, R"({"name": "freeTips", "components": [{"type": "PanelNoTip"}]})"));
         L.rt.frames(19);  // with the first frame, 20 frames: not checked yet
         EXPECT_EQ(L.gd().tipRemain, r.tipRemain);
