@@ -287,9 +287,10 @@ void MainScript::storeProgress(int score, int stars) {
     eng::log::info(std::to_string(score) + "tallscore " + level);
     if (!gd.lvStar.empty()) {
         if (gd.cLevel >= 0 && gd.cLevel < static_cast<int>(gd.lvStar.size())) gd.lvStar[static_cast<std::size_t>(gd.cLevel)] = stars;
-        int total = 0;
+        // Summed as the game services sum it when they load: stored scores out of range must not overflow.
+        long long total = 0;
         for (int n = 1; n <= GameData::totalLevel; ++n) total += prefs.getInt("levelScore_" + std::to_string(n), 0);
-        gd.bestScore = total;
+        gd.bestScore = static_cast<int>(total);
         services().submitGameCenter();
     }
     if (prefs.getInt("levelStar_" + level, 0) < stars) prefs.setInt("levelStar_" + level, stars);

@@ -2,6 +2,7 @@
 // advert hooks.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 #include "engine/ui.h"
@@ -115,6 +116,24 @@ TEST(WinSequence, StoresOnlyABetterScoreAndStarsOnlyWithIt) {
         for (int k = 1; k <= 3; ++k)
             if (L.rt.find("star" + std::to_string(k), true)->getComponent<eng::Image>()->enabled()) ++shown;
         EXPECT_EQ(shown, r.starsShown);
+    }
+}
+
+TEST(WinSequence, ANewBestSumsTheStoredScoresAsTheNextMenuStartWill) {
+    const int kDamaged = std::numeric_limits<int>::max();
+    for (int other : {590, kDamaged}) {
+        SCOPED_TRACE("the other levels stored " + std::to_string(other));
+        rig::Level L;
+        L.prefs().setInt("levelScore_1", other);
+        L.prefs().setInt("levelScore_2", other);
+        winAt(L, 5, 7);
+        ASSERT_EQ(L.prefs().getInt("levelScore_5"), 592);
+        if (other != kDamaged) {
+            EXPECT_EQ(L.gd().bestScore, 2 * other + 592);
+        }
+        const int total = L.gd().bestScore;
+        GameManager::getInstance().init();
+        EXPECT_EQ(L.gd().bestScore, total);
     }
 }
 
