@@ -327,17 +327,28 @@ void PhysicsWorld::applyBodySettings(Rigidbody& rb) {
     if (rb.massDirty_) applyMass(rb);
 }
 
+namespace {
+// The density a fixture weighs with: its collider's (Box2D's own is kept at zero, see
+// buildCollider).
+float densityOf(b2Fixture* f) {
+    auto* c = reinterpret_cast<const Collider*>(f->GetUserData().pointer);
+    return c ? std::max(0.0f, c->density) : 0.0f;
+}
+
+bool finiteMass(const b2MassData& md) { return finite(md.mass) && finite(md.I) && finite(fromB2(md.center)); }
+}  // namespace
+
 void PhysicsWorld::applyMass(Rigidbody& rb) {
     rb.massDirty_ = false;
     b2Body* b = rb.body_;
     if (b->GetType() != b2_dynamicBody) return;
     // The shapes share the body's mass out by their densities (equally when all are zero).
     bool anyDensity = false;
-    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) anyDensity |= f->GetDensity() > 0;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) anyDensity |= densityOf(f) > 0;
     float mass = 0, inertia = 0;
     b2Vec2 center(0, 0);
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-        float density = anyDensity ? f->GetDensity() : 1.0f;
+        float density = anyDensity ? densityOf(f) : 1.0f;
         if (density <= 0) continue;
         b2MassData md;
         f->GetShape()->ComputeMass(&md, density);
@@ -346,15 +357,24 @@ void PhysicsWorld::applyMass(Rigidbody& rb) {
         inertia += md.I;
     }
     float target = rb.mass > 0 ? rb.mass : 1e-4f;
+    if (!finite(target)) {
+        log::error("Rigidbody on \"" + rb.gameObject()->path() + "\": a mass that is not a number is ignored");
+        target = 1;
+    }
     b2MassData out;
     out.mass = target;
-    if (mass > 0) {
+    out.center.SetZero();
+    out.I = 0;  // nothing to turn about: no rotation
+    if (mass > 0 && finite(mass) && finite(inertia) && finite(fromB2(center))) {
         out.center = (1.0f / mass) * center;
         float aboutCenter = (inertia - mass * b2Dot(out.center, out.center)) * (target / mass);
         out.I = aboutCenter > 0 ? aboutCenter + target * b2Dot(out.center, out.center) : 0;
-    } else {
-        out.center.SetZero();
-        out.I = 0;  // nothing to turn about: no rotation
+        // Box2D takes the same square off again and stops on anything left that is not
+        // above zero: shapes far from the body's origin lose it all to rounding.
+        if (!finite(out.I) || !(out.I - target * b2Dot(out.center, out.center) > 0)) out.I = 0;
+    } else if (mass > 0) {
+        log::error("Rigidbody on \"" + rb.gameObject()->path() +
+                   "\": its shapes together are too heavy to weigh; it turns about its origin without rotating");
     }
     b->SetMassData(&out);
 }
@@ -461,7 +481,10 @@ void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
     Pose pose = poseIn(g, carrier ? *carrier->gameObject() : g);
 
     b2FixtureDef fd;
-    fd.density = std::max(0.0f, c.density);
+    // Box2D weighs bodies itself whenever a fixture with a density comes or goes, and stops
+    // on masses it cannot turn (far off or huge shapes). applyMass weighs them instead.
+    fd.density = 0;
+    const float weighDensity = c.density > 0 ? c.density : 1.0f;
     fd.friction = c.friction;
     fd.restitution = c.bounciness;
     fd.isSensor = c.isTrigger;
@@ -469,7 +492,14 @@ void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
 
     LocalShapes shapes;
     c.localShapes(shapes);
-    bool skipped = false;
+    bool skipped = false, tooHeavy = false;
+    auto weighable = [&](const b2Shape& shape) {
+        b2MassData md;
+        shape.ComputeMass(&md, weighDensity);
+        if (finiteMass(md)) return true;
+        tooHeavy = true;
+        return false;
+    };
     for (auto& poly : shapes.polygons) {
         std::vector<b2Vec2> pts;
         for (Vec2 p : poly) pts.push_back(toB2(pose.apply(p)));
@@ -481,6 +511,7 @@ void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
         }
         b2PolygonShape shape;
         shape.Set(pts.data(), static_cast<int>(pts.size()));
+        if (!weighable(shape)) continue;
         fd.shape = &shape;
         c.fixtures_.push_back(body->CreateFixture(&fd));
     }
@@ -493,10 +524,12 @@ void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
         b2CircleShape shape;
         shape.m_p = toB2(pose.apply(circle.center));
         shape.m_radius = r;
+        if (!weighable(shape)) continue;
         fd.shape = &shape;
         c.fixtures_.push_back(body->CreateFixture(&fd));
     }
     if (skipped) log::warn("collider on \"" + g.path() + "\": a shape with no area (or not a number) is left out");
+    if (tooHeavy) log::warn("collider on \"" + g.path() + "\": a shape too large or too dense to weigh is left out");
     body->SetAwake(true);
 }
 

@@ -259,6 +259,24 @@ TEST_F(PhysicsTest, ShapesWithoutAreaAndValuesThatAreNotNumbersAreRefusedWithALo
     EXPECT_LT(p.y, 5.0f);  // it fell as usual
 }
 
+TEST_F(PhysicsTest, ShapesTooFarOffOrTooHeavyToWeighLeaveTheBodyWithoutStoppingTheGame) {
+    // Box2D stops the program on a body whose turning mass comes out at zero or below.
+    load(R"({"name": "farOff", "components": [{"type": "Rigidbody"}, {"type": "CircleCollider", "offset": [10000, 0]}]},
+            {"name": "huge", "components": [{"type": "Rigidbody"}, {"type": "CircleCollider", "radius": 1e30}]},
+            {"name": "dense", "components": [{"type": "Rigidbody"}, {"type": "CircleCollider", "density": 3.4e38}]},
+            {"name": "twoDense", "position": [5, 0], "components": [{"type": "Rigidbody"},
+                {"type": "BoxCollider", "density": 3e38}, {"type": "BoxCollider", "density": 3e38, "offset": [0.5, 0]}]},
+            {"name": "plain", "position": [-5, 0], "components": [{"type": "Rigidbody"}, {"type": "CircleCollider"}]})");
+    rt.runFor(0.5);
+    body("plain")->mass = std::numeric_limits<float>::infinity();
+    rt.runFor(0.5);
+    EXPECT_TRUE(log.contains("\"huge\": a shape too large or too dense to weigh is left out"));
+    EXPECT_TRUE(log.contains("\"dense\": a shape too large or too dense to weigh is left out"));
+    EXPECT_TRUE(log.containsError("\"twoDense\": its shapes together are too heavy to weigh"));
+    EXPECT_TRUE(log.containsError("\"plain\": a mass that is not a number is ignored"));
+    EXPECT_LT(obj("farOff")->transform().position().y, 0.0f);  // it falls like any other body
+}
+
 // ---------------- bodies moved by code ----------------
 
 TEST_F(PhysicsTest, ABodyMovedByCodeIsWhereItWasPut) {
