@@ -306,7 +306,9 @@ void Presentation::Impl::drawText(const Text& label, const GameObject& g, const 
     req.pixelSize = std::max(1, label.fontSize);
     req.bold = label.bold;
     req.align = lineAlignOf(label.alignment);
-    req.wrapPixels = label.wrap && s.x > 0 ? static_cast<int>(rect.w / s.x) : 0;
+    // Any width past the screen's many times over wraps nothing; the cut keeps it an int.
+    float wrap = label.wrap && s.x > 0 ? rect.w / s.x : 0;
+    req.wrapPixels = wrap > 0 ? static_cast<int>(std::min(wrap, 1e6f)) : 0;
     req.outlinePixels = std::max(0, label.outlineWidth);
     req.fill = Color{c.r, c.g, c.b, 1};
     req.outline = label.outlineColor;

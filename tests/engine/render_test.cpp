@@ -150,6 +150,17 @@ TEST_F(RenderTest, LabelsDrawEnglishAndChinese) {
     EXPECT_EQ(p.countOtherThan(kBlack, 0, 0, 300, 720), 0);  // nothing outside the labels
 }
 
+// Its wrapping width does not fit an int: undefined behaviour that clang's
+// -fsanitize=undefined stops on (gcc's leaves float-cast-overflow out).
+TEST_F(RenderTest, ALabelOnARectangleTooWideForAWrapWidthStillDraws) {
+    ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [
+      {"name": "cam", "components": [{"type": "Camera", "backgroundColor": "#000000"}]},
+      {"name": "C", "components": [{"type": "Canvas"}], "children": [
+        {"name": "wide", "components": [{"type": "RectTransform", "sizeDelta": [1e30, 60]},
+          {"type": "Text", "text": "Level passed", "fontSize": 40}]}]}]})"));
+    EXPECT_TRUE(presentation->screenshot((dir / "wide.png").string()));
+}
+
 TEST_F(RenderTest, MissingSpriteIsLoggedOnceAndTheFrameGoesOn) {
     ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [
       {"name": "a", "components": [{"type": "SpriteRenderer", "sprite": "no_such_sprite"}]},
