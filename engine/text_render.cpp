@@ -158,6 +158,18 @@ std::vector<std::string> breakLines(TTF_Font* f, const std::string& text, int wr
     return lines;
 }
 
+// The longest start of `line` no wider than `maxPixels`; `cut` is set when it is shorter.
+std::string cutToWidth(TTF_Font* f, const std::string& line, int maxPixels, bool& cut) {
+    std::vector<char32_t> cps = decodeUtf8(line);
+    int width = widthOf(f, cps);
+    if (width <= maxPixels) return line;
+    cut = true;
+    // A first guess from the average letter, then one letter at a time.
+    cps.resize(cps.size() * static_cast<std::size_t>(maxPixels) / static_cast<std::size_t>(width) + 1);
+    while (!cps.empty() && widthOf(f, cps) > maxPixels) cps.pop_back();
+    return encodeUtf8(cps);
+}
+
 std::uint32_t packColor(Color c) {
     auto b = [](float v) { return static_cast<std::uint32_t>(clamp01(v) * 255 + 0.5f); };
     return (b(c.r) << 24) | (b(c.g) << 16) | (b(c.b) << 8) | b(c.a);
@@ -218,6 +230,16 @@ TextRenderer::Rendered TextRenderer::render(const Request& r) {
     if (!fill || (r.outlinePixels > 0 && !edge)) return out;
     int o = std::max(0, r.outlinePixels);
     auto lines = breakLines(fill, drawable(r.text, fill), r.wrapPixels > 0 ? std::max(1, r.wrapPixels - 2 * o) : 0);
+    int skip = std::max(1, TTF_FontLineSkip(fill));
+    auto fitting = static_cast<std::size_t>(std::max(1, (kMaxLabelPixels - 2 * o) / skip));
+    if (lines.size() > fitting) {
+        log::warn("text: a label of " + std::to_string(lines.size()) + " lines is cut to the " +
+                  std::to_string(fitting) + " that fit in " + std::to_string(kMaxLabelPixels) + " pixels");
+        lines.resize(fitting);
+    }
+    bool cut = false;
+    for (auto& line : lines) line = cutToWidth(fill, line, std::max(1, kMaxLabelPixels - 2 * o), cut);
+    if (cut) log::warn("text: a line wider than " + std::to_string(kMaxLabelPixels) + " pixels is cut");
     SDL_Color fillColor = edge ? sdlColor(r.fill) : SDL_Color{255, 255, 255, 255};
     std::vector<SDL_Surface*> fronts, backs;
     int width = 0;
@@ -228,7 +250,6 @@ TextRenderer::Rendered TextRenderer::render(const Request& r) {
         backs.push_back(b);
         width = std::max(width, b ? b->w : f ? f->w + 2 * o : 0);
     }
-    int skip = TTF_FontLineSkip(fill);
     int height = static_cast<int>(lines.size()) * skip + 2 * o;
     if (width > 0 && height > 0) {
         SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -268,8 +289,11 @@ TextRenderer::Rendered TextRenderer::render(const Request& r) {
     return out;
 }
 
-const TextRenderer::Rendered* TextRenderer::get(const Request& r) {
-    if (font_.path.empty() || r.text.empty() || r.pixelSize <= 0) return nullptr;
+const TextRenderer::Rendered* TextRenderer::get(const Request& asked) {
+    if (font_.path.empty() || asked.text.empty() || asked.pixelSize <= 0) return nullptr;
+    Request r = asked;
+    r.pixelSize = std::min(r.pixelSize, kMaxPixelSize);
+    r.outlinePixels = std::clamp(r.outlinePixels, 0, kMaxOutlinePixels);
     bool outlined = r.outlinePixels > 0;
     Key key{r.text, r.pixelSize, r.bold, r.wrapPixels, static_cast<int>(r.align), r.outlinePixels,
             outlined ? packColor(r.fill) : 0u, outlined ? packColor(r.outline) : 0u};

@@ -62,6 +62,13 @@ public:
         int w = 0, h = 0;
         bool baked = false;  // colours are in the texture (outlined text): modulate alpha only
     };
+    // Bounds that keep a label's images to some tens of megabytes whatever the scene asks:
+    // letters and outlines larger than these are drawn at these sizes, and a label is cut
+    // (logged) to kMaxLabelPixels in width and height.
+    static constexpr int kMaxPixelSize = 256;
+    static constexpr int kMaxOutlinePixels = 32;
+    static constexpr int kMaxLabelPixels = 4096;
+
     // The texture for a label, rendered on first use; null for empty text or no font.
     const Rendered* get(const Request& r);
     // Drops textures unused for a while; call once a frame.

@@ -230,6 +230,40 @@ TEST(TextRendering, LongLinesWrapAtSpacesAndBetweenChineseCharacters) {
     SDL_FreeSurface(surface);
 }
 
+TEST(TextRendering, HugeLettersOutlinesAndLabelsAreBoundedInsteadOfTakingGigabytes) {
+    FontChoice font = chooseFont(defaultFontCandidates());
+    if (font.path.empty()) GTEST_SKIP() << "no font installed";
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    std::string manyLines;
+    for (int i = 0; i < 20000; ++i) manyLines += "W\n";
+    struct Case {
+        const char* name;
+        TextRenderer::Request request;
+        const char* logged;  // "" when nothing is cut
+    };
+    const Case cases[] = {
+        {"huge letters and outline", {"Level passed", 3000, false, 0, LineAlign::Center, 1000000}, ""},
+        {"twenty thousand lines", {manyLines, 200}, "lines is cut to the"},
+        {"a line of five thousand letters", {std::string(5000, 'W'), 256}, "a line wider than 4096 pixels is cut"},
+    };
+    {
+        TextRenderer text(renderer, font);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            LogCapture log;
+            const TextRenderer::Rendered* r = text.get(c.request);
+            ASSERT_NE(r, nullptr);
+            EXPECT_LE(r->w, TextRenderer::kMaxLabelPixels);
+            EXPECT_LE(r->h, TextRenderer::kMaxLabelPixels);
+            if (*c.logged) EXPECT_TRUE(log.contains(c.logged));
+            else EXPECT_TRUE(log.lines().empty());
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
 TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
     EXPECT_EQ(decodeUtf8("a\xE4\xB8\xAD"), (std::vector<char32_t>{U'a', U'中'}));
     EXPECT_EQ(decodeUtf8("\xE4\xB8"), (std::vector<char32_t>{0xFFFD, 0xFFFD}));  // cut short
