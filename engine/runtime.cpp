@@ -280,33 +280,26 @@ std::unique_ptr<GameObject> Runtime::detachRoot(GameObject* g) {
     return nullptr;
 }
 
+// Puts a new object under `parent` (live if the parent is) or makes it a root object.
+GameObject* Runtime::attach(std::unique_ptr<GameObject> g, Transform* parent) {
+    GameObject* raw = g.get();
+    if (!parent) return addRoot(std::move(g));
+    GameObject& p = parent->gameObject();
+    raw->parent_ = &p;
+    p.children_.push_back(std::move(g));
+    if (p.live_) goLive(raw);
+    return raw;
+}
+
 GameObject* Runtime::createObject(const std::string& name, Transform* parent) {
     auto g = std::make_unique<GameObject>(name);
-    GameObject* raw = g.get();
-    if (parent) {
-        GameObject& p = parent->gameObject();
-        raw->parent_ = &p;
-        p.children_.push_back(std::move(g));
-        if (p.live_) goLive(raw);
-    } else {
-        addRoot(std::move(g));
-    }
-    return raw;
+    return attach(std::move(g), parent);
 }
 
 GameObject* Runtime::instantiateTemplate(const std::string& name, Transform* parent) {
     auto g = loader_->buildTemplate(name);
     if (!g) return nullptr;
-    GameObject* raw = g.get();
-    if (parent) {
-        GameObject& p = parent->gameObject();
-        raw->parent_ = &p;
-        p.children_.push_back(std::move(g));
-        if (p.live_) goLive(raw);
-    } else {
-        addRoot(std::move(g));
-    }
-    return raw;
+    return attach(std::move(g), parent);
 }
 
 void Runtime::dontDestroyOnLoad(GameObject* g) {
@@ -515,19 +508,13 @@ GameObject* Runtime::instantiate(const GameObject& original, Transform* parent) 
     std::map<const GameObject*, GameObject*> map;
     auto g = cloneTree(original, map);
     copyFields(map);
-    GameObject* raw = g.get();
-    if (parent) {
-        GameObject& p = parent->gameObject();
-        raw->parent_ = &p;
-        p.children_.push_back(std::move(g));
-        if (p.live_) goLive(raw);
-    } else {
-        raw->transform_.localPosition_ = original.transform().position();
-        raw->transform_.localRotation_ = original.transform().rotation();
-        raw->transform_.localScale_ = original.transform().lossyScale();
-        addRoot(std::move(g));
+    if (!parent) {
+        // A copy at the root keeps the original's world pose.
+        g->transform_.localPosition_ = original.transform().position();
+        g->transform_.localRotation_ = original.transform().rotation();
+        g->transform_.localScale_ = original.transform().lossyScale();
     }
-    return raw;
+    return attach(std::move(g), parent);
 }
 
 GameObject* Runtime::instantiate(const GameObject& original, Vec2 worldPosition, float worldRotation) {

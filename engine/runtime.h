@@ -214,6 +214,7 @@ private:
     bool stageScene(int buildIndex, std::vector<std::unique_ptr<GameObject>>& out);
     void commitScene(int buildIndex, std::vector<std::unique_ptr<GameObject>> objects);
     void goLive(GameObject* g);
+    GameObject* attach(std::unique_ptr<GameObject> g, Transform* parent);
     void routePointer(PointerEvent::Kind kind, Vec2 screen);
     bool emulatePointerWithTouch(const InputState::Queued& q);
     void updateAsyncLoads();
