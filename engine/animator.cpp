@@ -29,11 +29,12 @@ const std::set<std::string> kKinds = {"scaleFade", "spin", "bob", "pulse", "fram
 
 bool readNumber(const Json& j, const char* key, float& out, FieldLoader& loader) {
     if (!j.contains(key)) return false;
-    if (!j[key].is_number()) {
-        loader.error(std::string("clip \"") + key + "\" expects a number");
+    auto v = floatFromJson(j[key]);
+    if (!v) {
+        loader.error(std::string("clip \"") + key + "\" " + kFloatRangeError);
         return false;
     }
-    out = j[key].get<float>();
+    out = *v;
     return true;
 }
 

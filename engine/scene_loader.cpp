@@ -176,13 +176,14 @@ private:
         }
         if (j.contains("position")) g.transform().setLocalPosition(vec2FromJson(j["position"], file_));
         if (j.contains("rotation")) {
-            if (j["rotation"].is_number()) g.transform().setLocalRotation(j["rotation"].get<float>());
-            else file_.error("\"rotation\" must be a number of degrees");
+            if (auto degrees = floatFromJson(j["rotation"])) g.transform().setLocalRotation(*degrees);
+            else file_.error("\"rotation\" must be a number of degrees within a float's range");
         }
         if (j.contains("scale")) {
             if (j["scale"].is_number()) {
-                float s = j["scale"].get<float>();
-                g.transform().setLocalScale({s, s});
+                auto s = floatFromJson(j["scale"]);
+                if (!s) file_.error("\"scale\" " + std::string(kFloatRangeError));
+                else g.transform().setLocalScale({*s, *s});
             } else {
                 g.transform().setLocalScale(vec2FromJson(j["scale"], file_));
             }

@@ -1,7 +1,9 @@
 #include "engine/types.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace eng {
 
@@ -87,13 +89,28 @@ std::vector<std::string> names() {
 }
 }  // namespace registry
 
+std::optional<float> floatFromJson(const Json& j) {
+    if (!j.is_number()) return std::nullopt;
+    double v = j.get<double>();
+    if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+    return static_cast<float>(v);
+}
+
 Vec2 vec2FromJson(const Json& j, FieldLoader& loader) {
-    if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number())
-        return {j[0].get<float>(), j[1].get<float>()};
-    if (j.is_object() && j.contains("x") && j.contains("y") && j["x"].is_number() && j["y"].is_number())
-        return {j["x"].get<float>(), j["y"].get<float>()};
-    loader.error("expects a point [x, y]");
-    return {};
+    const Json* x = nullptr;
+    const Json* y = nullptr;
+    if (j.is_array() && j.size() == 2) x = &j[0], y = &j[1];
+    else if (j.is_object() && j.contains("x") && j.contains("y")) x = &j["x"], y = &j["y"];
+    if (!x || !x->is_number() || !y->is_number()) {
+        loader.error("expects a point [x, y]");
+        return {};
+    }
+    auto fx = floatFromJson(*x), fy = floatFromJson(*y);
+    if (!fx || !fy) {
+        loader.error(std::string("a point ") + kFloatRangeError);
+        return {};
+    }
+    return {*fx, *fy};
 }
 
 namespace {
@@ -109,11 +126,12 @@ Color colorFromJson(const Json& j, FieldLoader& loader) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float v[4] = {1, 1, 1, 1};
         for (std::size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) {
+            auto f = floatFromJson(j[i]);
+            if (!f) {
                 loader.error("expects a colour [r, g, b(, a)] of numbers 0 to 1");
                 return {};
             }
-            v[i] = j[i].get<float>();
+            v[i] = *f;
         }
         return {v[0], v[1], v[2], v[3]};
     }

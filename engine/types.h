@@ -82,6 +82,10 @@ std::vector<std::string> names();
 
 // ---------------- field codecs ----------------
 
+// A JSON number as a float; nothing when it is not a number or lies beyond a float's
+// range (it would turn into infinity).
+std::optional<float> floatFromJson(const Json& j);
+inline constexpr const char* kFloatRangeError = "expects a number from -3.4e38 to 3.4e38";
 Vec2 vec2FromJson(const Json& j, FieldLoader& loader);
 Color colorFromJson(const Json& j, FieldLoader& loader);
 std::string referencePath(const Json& j, FieldLoader& loader);  // "" for null
@@ -148,6 +152,10 @@ struct Codec {
             if (j.is_boolean()) out = static_cast<F>(j.get<bool>());
             else if (!j.is_number()) loader.error("expects an integer");
             else if (auto v = integerFromJson<F>(j, loader)) out = *v;
+        } else if constexpr (std::is_same_v<F, float>) {
+            if (!j.is_number()) loader.error("expects a number");
+            else if (auto v = floatFromJson(j)) out = *v;
+            else loader.error(kFloatRangeError);
         } else if constexpr (std::is_floating_point_v<F>) {
             if (j.is_number()) out = j.get<F>();
             else loader.error("expects a number");

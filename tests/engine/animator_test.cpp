@@ -84,6 +84,7 @@ TEST_F(AnimatorTest, BadClipDataIsRefusedWithTheFieldNamed) {
         {R"([{"kind": "frames"}])", "needs a list \"frames\""},
         {R"([{"trigger": "a", "float": "b", "kind": "spin"}])", "not both"},
         {R"({"kind": "spin"})", "expects a list"},
+        {R"([{"kind": "spin", "degreesPerSec": 1e39}])", "clip \"degreesPerSec\" expects a number from"},
     };
     for (const Case& c : cases) {
         log.clear();

@@ -57,10 +57,14 @@ ENG_REGISTER_COMPONENT(Waiter, "Waiter") {}
 struct Counts : Component {
     int count = -7;
     unsigned char small = 7;
+    float weight = 1;
+    Vec2 at;
 };
 ENG_REGISTER_COMPONENT(Counts, "Counts") {
     t.field("count", &Counts::count);
     t.field("small", &Counts::small);
+    t.field("weight", &Counts::weight);
+    t.field("at", &Counts::at);
 }
 
 struct RuntimeTest : ::testing::Test {
@@ -212,6 +216,29 @@ TEST_F(RuntimeTest, IntegerFieldsTakeWholeNumbersInTheirRangeAndRefuseTheRest) {
         EXPECT_EQ(counts->count, c.count);
         EXPECT_EQ(counts->small, c.small);
     }
+}
+
+// A float would hold them as infinity.
+TEST_F(RuntimeTest, NumbersBeyondAFloatsRangeAreRefusedWhereFloatsAreRead) {
+    const char* cases[] = {
+        R"({"name": "n", "components": [{"type": "Counts", "weight": 3.5e38}]})",
+        R"({"name": "n", "components": [{"type": "Counts", "weight": -1e300}]})",
+        R"({"name": "n", "components": [{"type": "Counts", "at": [0, 1e39]}]})",
+        R"({"name": "n", "components": [{"type": "Counts", "at": {"x": -1e39, "y": 0}}]})",
+        R"({"name": "n", "position": [1e39, 0]})",
+        R"({"name": "n", "rotation": 1e300})",
+        R"({"name": "n", "scale": 1e39})",
+    };
+    for (const char* object : cases) {
+        log.clear();
+        EXPECT_FALSE(rt.loadSceneFromText(std::string(R"({"objects": [)") + object + "]}", "far")) << object;
+        EXPECT_TRUE(log.containsError("far: object \"n\"")) << object;
+    }
+    ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [{"name": "n", "rotation": 3.4e38,
+        "components": [{"type": "Counts", "weight": -3.4e38, "at": [3.4e38, 1e-45]}]}]})"));
+    auto* counts = rt.find("n")->getComponent<Counts>();
+    EXPECT_FLOAT_EQ(counts->weight, -3.4e38f);
+    EXPECT_FLOAT_EQ(counts->at.x, 3.4e38f);
 }
 
 // A module made by another module's hook (the physics world on a first body spawned from a
