@@ -174,6 +174,7 @@ struct Codec {
             FieldLoader* l = &loader;
             loader.resolveObject(path, [dest, l, path](GameObject* g) {
                 if constexpr (std::is_same_v<Target, GameObject>) {
+                    (void)l;  // only references to components report through the loader
                     *dest() = F(g);
                 } else {
                     Target* c = g ? g->getComponent<Target>() : nullptr;
