@@ -16,3 +16,11 @@ for f in assets/replays/*.txt; do { printf '\x00'; cat "$f"; } >"$out/text/repla
 for f in assets/lang/*.txt; do { printf '\x01'; cat "$f"; } >"$out/text/lang_$(basename "$f")"; done
 printf '\x02levelPassed=3\ncoin=5\ntipRemain=1\nlevelScore_1=15\nlevelStar_1=3\nsound=1\nsfx=1\ntickStartTime=0\n' \
   >"$out/text/settings_progress.txt"
+# A settings file as the game writes it (needs the sqlite3 command; skipped without it).
+if command -v sqlite3 >/dev/null; then
+  db=$(mktemp -d)/settings.db
+  sqlite3 "$db" "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;
+                 INSERT INTO settings VALUES ('coin', 5), ('levelPassed', 3), ('tickStartTime', '0');"
+  { printf '\x03'; cat "$db"; } >"$out/text/settings_file.db"
+  rm -r "$(dirname "$db")"
+fi

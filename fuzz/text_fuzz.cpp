@@ -2,12 +2,17 @@
 //   0: a replay, parsed and, when accepted, played for two seconds over the demo scene;
 //   1: a language file;
 //   2: stored settings ("key=value" lines; a number is stored as an int), then level 1
-//      is started on them as the game would after a restart.
+//      is started on them as the game would after a restart;
+//   3: the bytes of a settings file, opened, read and written to.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "engine/replay.h"
 #include "engine/settings.h"
@@ -54,6 +59,23 @@ void startOnSettings(const std::string& text) {
     fuzzing::playSomeFrames(rt);
 }
 
+void openSettingsFile(const std::string& bytes) {
+    namespace fs = std::filesystem;
+    static const fs::path dir = fs::temp_directory_path() / ("zephlume_fuzz_settings_" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    const std::string path = (dir / "settings.db").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    auto settings = eng::openSqliteSettings(path);
+    for (auto& [key, value] : settings->all()) settings->hasKey(key);
+    settings->getInt("levelPassed");
+    settings->setInt("coin", 5);
+    settings->setString("tickStartTime", "0");
+    settings->deleteKey("sound");
+    settings->flush();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -65,10 +87,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
         case 0: playReplay(text); break;
         case 1: parseLanguageFile(text, "fuzz.txt"); break;
         case 2: startOnSettings(text); break;
+        case 3: openSettingsFile(text); break;
     }
     return 0;
 }
