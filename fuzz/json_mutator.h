@@ -42,8 +42,8 @@ public:
         collectNodes(doc, nullptr, "", 0, nodes);
         JsonNode& n = nodes[pick(nodes.size())];
         switch (pick(9)) {
-            case 0:
-            case 1: *n.value = interesting(); break;
+            case 0: *n.value = interesting(); break;
+            case 1: *n.value = registeredName(); break;
             case 2: remove(n); break;
             case 3: *n.value = *nodes[pick(nodes.size())].value; break;  // a copy of another part
             case 4: addComponent(nodes); break;
@@ -81,6 +81,21 @@ private:
         if (!n.parent) return;
         if (n.parent->is_object()) n.parent->erase(n.key);
         else if (n.parent->is_array() && n.index < n.parent->size()) n.parent->erase(n.index);
+    }
+
+    // Message names (for receivers' message lists) and type names, as strings.
+    Json registeredName() {
+        static const std::vector<std::string> names = [] {
+            std::vector<std::string> out;
+            for (const std::string& type : eng::registry::names()) {
+                out.push_back(type);
+                if (const eng::TypeInfo* info = eng::registry::find(type))
+                    for (auto& [message, handler] : info->messages) out.push_back(message);
+            }
+            return out;
+        }();
+        if (names.empty()) return interesting();
+        return names[pick(names.size())];
     }
 
     static std::vector<std::string> typeNames() {

@@ -10,22 +10,11 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/render.h"
-#include "fuzz/fuzz_common.h"
+#include "fuzz/scene_run.h"
 
 #ifdef ZEPHLUME_FUZZ_STRUCTURED
 #include "fuzz/json_mutator.h"
 #endif
-
-namespace {
-bool drawing() {
-    static const bool on = [] {
-        const char* v = std::getenv("ZEPHLUME_FUZZ_DRAW");
-        return v && *v == '1';
-    }();
-    return on;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::quietLog();
@@ -34,21 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    fuzzing::FreshGame game;
-    eng::Runtime rt;
-    eng::Presentation* presentation = nullptr;
-    if (drawing()) {
-        presentation = eng::installPresentation(rt, true);
-        if (presentation) presentation->setDrawEveryFrame(false);
-    }
-    // Named as a level, so that the level scripts in it play as they would in the game.
-    if (!rt.loadSceneFromText(text, "level1")) return 0;
-    fuzzing::playSomeFrames(rt);
-    if (presentation) presentation->drawFrame();
-    // Loading it again runs every onDestroy and builds the scene a second time.
-    rt.loadSceneFromText(text, "level1");
-    rt.frames(2, fuzzing::kFrameSec);
+    fuzzing::runScene(std::string(reinterpret_cast<const char*>(data), size), fuzzing::drawingAsked());
     return 0;
 }
 
