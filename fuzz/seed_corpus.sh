@@ -13,6 +13,8 @@ for f in assets/templates/*.json; do
   { printf '{"objects": ['; cat "$f"; printf ']}'; } >"$out/scene/template_$(basename "$f")"
 done
 for f in assets/replays/*.txt; do { printf '\x00'; cat "$f"; } >"$out/text/replay_$(basename "$f")"; done
+{ printf '\x04'; cat assets/replays/level1.txt; printf '2 click btnPause\n2.5 click btnRestart\n4 key escape\n'; } \
+  >"$out/text/replay_level1_buttons.txt"
 for f in assets/lang/*.txt; do { printf '\x01'; cat "$f"; } >"$out/text/lang_$(basename "$f")"; done
 printf '\x02levelPassed=3\ncoin=5\ntipRemain=1\nlevelScore_1=15\nlevelStar_1=3\nsound=1\nsfx=1\ntickStartTime=0\n' \
   >"$out/text/settings_progress.txt"

@@ -1,5 +1,6 @@
 // The game's line-based files from the fuzzer. The first byte picks the reader:
-//   0: a replay, parsed and, when accepted, played for two seconds over the demo scene;
+//   0: a replay, parsed and, when accepted, played for two seconds over the demo scene
+//      (4: for six seconds over level 1 and its overlay, whose buttons it may click);
 //   1: a language file;
 //   2: stored settings ("key=value" lines; a number is stored as an int), then level 1
 //      is started on them as the game would after a restart;
@@ -21,14 +22,16 @@
 
 namespace {
 
-void playReplay(const std::string& text) {
+void playReplay(const std::string& text, const std::string& scene) {
     eng::ReplayParse parse = eng::parseReplay(text);
     if (!parse.ok()) return;
     fuzzing::FreshGame game;
     eng::Runtime rt;
-    if (!rt.loadSceneNow("demo")) return;
+    rt.addModule<eng::UIInput>();
+    if (!rt.loadSceneNow(scene)) return;
     eng::ReplayPlayer player(std::move(parse.events));
-    for (int i = 0; i < 120 && !player.finished(); ++i) {
+    const int frames = scene == "level1" ? 360 : 120;  // the level fades in for a second
+    for (int i = 0; i < frames && !player.finished(); ++i) {
         player.apply(rt, rt.realTime());
         rt.frame(fuzzing::kFrameSec);
     }
@@ -87,8 +90,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 4) {
-        case 0: playReplay(text); break;
+    switch (data[0] % 5) {
+        case 0: playReplay(text, "demo"); break;
+        case 4: playReplay(text, "level1"); break;
         case 1: parseLanguageFile(text, "fuzz.txt"); break;
         case 2: startOnSettings(text); break;
         case 3: openSettingsFile(text); break;
