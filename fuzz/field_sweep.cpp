@@ -4,13 +4,20 @@
 // minutes. Each case is printed before it runs, so a sanitizer stop names it.
 //
 //   build-fuzz/fuzz/field_sweep [--draw] [--shard K/N] [TYPE...]
+//
+// With --scene FILE (a scene file) or --template NAME (a template, played as a level's
+// overlay) it changes the fields of that file's own components instead, with fewer values.
+//
+//   build-fuzz/fuzz/field_sweep --template GameUI --shard 0/3
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/physics.h"
+#include "engine/resources.h"
 #include "engine/types.h"
 #include "engine/ui.h"
 #include "fuzz/scene_run.h"
@@ -71,6 +78,55 @@ Json saneDefaults(const eng::TypeInfo& info) {
     return c;
 }
 
+// Fewer values for the many components of a real file.
+std::vector<Json> fewerValues() {
+    std::vector<Json> v = {0, -1, 1e30, -1e30, 3.4e38, 1e-30, 2147483647, "", std::string(5000, 'x'),
+                           "@GameUI", nullptr, true, Json::array(), Json::parse("[1e30, 1e30]"),
+                           Json::parse("[[0, 0]]")};
+    return v;
+}
+
+// JSON pointers to every component entry (an object with a registered "type") in `doc`.
+void findComponents(const Json& j, const Json::json_pointer& at, std::vector<Json::json_pointer>& out) {
+    if (j.is_object()) {
+        if (j.contains("type") && j["type"].is_string() && eng::registry::find(j["type"].get<std::string>()))
+            out.push_back(at);
+        for (auto& [k, v] : j.items()) findComponents(v, at / k, out);
+    } else if (j.is_array()) {
+        for (std::size_t i = 0; i < j.size(); ++i) findComponents(j[i], at / i, out);
+    }
+}
+
+long sweepDocument(const Json& doc, const std::string& label, bool draw, long shard, long shards) {
+    std::vector<Json::json_pointer> components;
+    findComponents(doc, Json::json_pointer(), components);
+    const std::vector<Json> values = fewerValues();
+    long index = 0, ran = 0;
+    for (const auto& at : components) {
+        const eng::TypeInfo* info = eng::registry::find(doc.at(at)["type"].get<std::string>());
+        for (const eng::FieldInfo& field : info->fields)
+            for (const Json& value : values) {
+                if (index++ % shards != shard) continue;
+                Json changed = doc;
+                changed.at(at)[field.name] = value;
+                std::printf("%s %s %s.%s = %.80s\n", label.c_str(), at.to_string().c_str(), info->name.c_str(),
+                            field.name.c_str(), value.dump().c_str());
+                std::fflush(stdout);
+                fuzzing::runScene(changed.dump(), draw);
+                ++ran;
+            }
+    }
+    return ran;
+}
+
+std::optional<Json> readJson(const std::string& path) {
+    auto text = eng::resources::readFile(path);
+    if (!text) return std::nullopt;
+    Json j = Json::parse(*text, nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
+}
+
 std::string sceneWith(const Json& component, const Placement& place, bool level) {
     Json objects = Json::array();
     objects.push_back({{"name", "Main Camera"}, {"components", {{{"type", "Camera"}}}}});
@@ -94,17 +150,34 @@ std::string sceneWith(const Json& component, const Placement& place, bool level)
 int main(int argc, char** argv) {
     bool draw = false;
     long shard = 0, shards = 1;
+    std::string scene, templateName;
     std::set<std::string> only;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--draw")) draw = true;
         else if (!std::strcmp(argv[i], "--shard") && i + 1 < argc) std::sscanf(argv[++i], "%ld/%ld", &shard, &shards);
+        else if (!std::strcmp(argv[i], "--scene") && i + 1 < argc) scene = argv[++i];
+        else if (!std::strcmp(argv[i], "--template") && i + 1 < argc) templateName = argv[++i];
         else only.insert(argv[i]);
     }
     if (shards < 1 || shard < 0 || shard >= shards) {
-        std::fprintf(stderr, "usage: field_sweep [--draw] [--shard K/N] [TYPE...]\n");
+        std::fprintf(stderr, "usage: field_sweep [--draw] [--shard K/N] [--scene FILE | --template NAME | TYPE...]\n");
         return 2;
     }
     fuzzing::quietLog();
+    if (!scene.empty() || !templateName.empty()) {
+        std::string path = !scene.empty() ? scene : std::string(ZEPHLUME_SOURCE_ASSETS) + "/templates/" + templateName + ".json";
+        auto doc = readJson(path);
+        if (!doc) {
+            std::fprintf(stderr, "cannot read %s as JSON\n", path.c_str());
+            return 2;
+        }
+        if (!templateName.empty()) {
+            (*doc)["name"] = templateName;
+            *doc = Json{{"objects", {{{"name", "gameContainer"}, {"components", {{{"type", "GameMain"}}}}}, *doc}}};
+        }
+        std::printf("%ld cases ran\n", sweepDocument(*doc, path, draw, shard, shards));
+        return 0;
+    }
     const std::vector<Json> values = extremeValues();
     long index = 0, ran = 0;
     for (const std::string& type : eng::registry::names()) {
