@@ -160,7 +160,7 @@ void GridLayout::arrange() {
     int cols = std::max(1, columns);
     int count = static_cast<int>(cells.size());
     int usedCols = std::min(cols, count);
-    int rows = (count + cols - 1) / cols;
+    int rows = count / cols + (count % cols != 0);  // rounded up without overflowing at huge counts
     Vec2 area{kReferenceWidth, kReferenceHeight};
     if (auto* own = getComponent<RectTransform>()) area = own->rectSize();
     Vec2 block{usedCols * cellSize.x + (usedCols - 1) * spacing.x, rows * cellSize.y + (rows - 1) * spacing.y};

@@ -151,6 +151,23 @@ TEST(UiLayout, GridPlacesActiveChildrenInRowsFromTheTopLeft) {
     EXPECT_EQ(rectOf("d"), (RectTransform::Rect{0, 180, 100, 50}));
 }
 
+TEST(UiLayout, AGridWithMoreColumnsThanAnyoneCountsKeepsItsCellsInOneCentredRow) {
+    Runtime rt;
+    ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}], "children": [
+      {"name": "grid", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [400, 300]},
+        {"type": "GridLayout", "cellSize": [100, 50], "spacing": [10, 20], "columns": 2147483647, "centered": true}],
+       "children": [
+        {"name": "a", "components": [{"type": "RectTransform"}]},
+        {"name": "b", "components": [{"type": "RectTransform"}]},
+        {"name": "c", "components": [{"type": "RectTransform"}]},
+        {"name": "d", "components": [{"type": "RectTransform"}]}]}]}]})"));
+    rt.frame(1.0 / 60);
+    auto rectOf = [&](const char* n) { return uiRectOf(*rt.findPath(std::string("C/grid/") + n)); };
+    EXPECT_EQ(rectOf("a"), (RectTransform::Rect{-15, 125, 100, 50}));
+    EXPECT_EQ(rectOf("d"), (RectTransform::Rect{315, 125, 100, 50}));
+}
+
 // ---------------- the letterboxed screen ----------------
 
 TEST(Letterbox, FitsTheReferenceScreenWithBarsOnTheSpareSides) {
