@@ -1,5 +1,6 @@
 #include "engine/scene_loader.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -346,17 +347,25 @@ std::optional<Json> SceneLoader::templateDoc(const std::string& name) {
 }
 
 std::unique_ptr<GameObject> SceneLoader::buildTemplate(const std::string& name) {
-    if (depth_ > 16) {
-        log::error("template \"" + name + "\": templates nest too deeply (a template that includes itself?)");
+    // A template that includes itself, even once, would be built without end: a copy of
+    // itself in each copy, and more than one copy a level multiplies them.
+    if (std::find(building_.begin(), building_.end(), name) != building_.end()) {
+        std::string chain;
+        for (const std::string& t : building_) chain += t + " > ";
+        log::error("template \"" + name + "\" includes itself (" + chain + name + ")");
+        return nullptr;
+    }
+    if (building_.size() > 16) {
+        log::error("template \"" + name + "\": templates nest more than 16 deep");
         return nullptr;
     }
     auto doc = templateDoc(name);
     if (!doc) return nullptr;
     FileBuild file("template \"" + name + "\"");
     Builder builder(*this, file, objectDepth_);
-    ++depth_;
+    building_.push_back(name);
     auto g = builder.object(*doc, nullptr);
-    --depth_;
+    building_.pop_back();
     if (g) file.resolve({g.get()});
     if (!file.ok) return nullptr;
     return g;

@@ -36,7 +36,7 @@ public:
 private:
     std::optional<Json> templateDoc(const std::string& name);
     std::map<std::string, Json> templateCache_;
-    int depth_ = 0;
+    std::vector<std::string> building_;  // templates being built, outermost first
     int objectDepth_ = 0;
 };
 

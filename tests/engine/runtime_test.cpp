@@ -1,6 +1,11 @@
 // The runtime's contract: lifecycle order, routines and time, removal, messages, copies.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "engine/log.h"
 #include "engine/runtime.h"
 
@@ -216,6 +221,27 @@ TEST_F(RuntimeTest, IntegerFieldsTakeWholeNumbersInTheirRangeAndRefuseTheRest) {
         EXPECT_EQ(counts->count, c.count);
         EXPECT_EQ(counts->small, c.small);
     }
+}
+
+// Built without end before: three copies of itself in every copy.
+TEST(RuntimeTemplates, ATemplateThatIncludesItselfIsRefusedWithItsChain) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::path(::testing::TempDir()) / ("zephlume_templates_" + std::to_string(::getpid()));
+    fs::create_directories(root / "templates");
+    std::ofstream(root / "templates" / "Loop.json") << R"({"name": "Loop", "children": [
+        {"template": "Loop"}, {"template": "Loop"}, {"template": "Loop"}]})";
+    std::ofstream(root / "templates" / "A.json") << R"({"name": "A", "children": [{"template": "B"}]})";
+    std::ofstream(root / "templates" / "B.json") << R"({"name": "B", "children": [{"template": "A"}]})";
+    RuntimeOptions options;
+    options.assetRoot = root.string();
+    Runtime rt(std::move(options));
+    LogCapture log;
+    EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [{"template": "Loop"}]})", "loop"));
+    EXPECT_TRUE(log.containsError("template \"Loop\" includes itself (Loop > Loop)"));
+    EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [{"template": "A"}]})", "ab"));
+    EXPECT_TRUE(log.containsError("template \"A\" includes itself (A > B > A)"));
+    EXPECT_EQ(rt.instantiateTemplate("B"), nullptr);
+    fs::remove_all(root);
 }
 
 // A float would hold them as infinity.
