@@ -132,6 +132,17 @@ TEST_F(RuntimeTest, MessagesReachEveryHandlerAndAMissingOptionalReceiverIsSilent
     EXPECT_TRUE(log.containsError("nobody"));
 }
 
+// A slider sends its float value; one past an int's range is held at the range's ends.
+TEST(MessageArguments, FloatsBecomeIntegersWithinTheIntegersRange) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(messageArgAs<int>(MessageArg(2.9f)), 2);
+    EXPECT_EQ(messageArgAs<int>(MessageArg(3e38f)), std::numeric_limits<int>::max());
+    EXPECT_EQ(messageArgAs<int>(MessageArg(-3e38f)), std::numeric_limits<int>::min());
+    EXPECT_EQ(messageArgAs<int>(MessageArg(nan)), 0);
+    EXPECT_EQ(messageArgAs<unsigned char>(MessageArg(-5.0f)), 0);
+    EXPECT_TRUE(messageArgAs<bool>(MessageArg(3e38f)));
+}
+
 TEST_F(RuntimeTest, UnscaledTweensRunAtTimeScaleZero) {
     GameObject* g = rt.createObject("panel");
     g->transform().setLocalPosition({0, 500});
