@@ -18,6 +18,9 @@ for f in assets/replays/*.txt; do { printf '\x00'; cat "$f"; } >"$out/text/repla
 for f in assets/lang/*.txt; do { printf '\x01'; cat "$f"; } >"$out/text/lang_$(basename "$f")"; done
 printf '\x02levelPassed=3\ncoin=5\ntipRemain=1\nlevelScore_1=15\nlevelStar_1=3\nsound=1\nsfx=1\ntickStartTime=0\n' \
   >"$out/text/settings_progress.txt"
+for f in $(ls build*/assets/sound*/*.wav 2>/dev/null | head -n 2); do
+  { printf '\x05'; head -c 4096 "$f"; } >"$out/text/sound_$(basename "$f")"
+done
 # A settings file as the game writes it (needs the sqlite3 command; skipped without it).
 if command -v sqlite3 >/dev/null; then
   db=$(mktemp -d)/settings.db

@@ -4,7 +4,8 @@
 //   1: a language file;
 //   2: stored settings ("key=value" lines; a number is stored as an int), then level 1
 //      is started on them as the game would after a restart;
-//   3: the bytes of a settings file, opened, read and written to.
+//   3: the bytes of a settings file, opened, read and written to;
+//   5: the bytes of a sound file, measured as a WAV file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "engine/audio.h"
 #include "engine/replay.h"
 #include "engine/settings.h"
 #include "frontend/localization.h"
@@ -90,12 +92,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
         case 0: playReplay(text, "demo"); break;
         case 4: playReplay(text, "level1"); break;
         case 1: parseLanguageFile(text, "fuzz.txt"); break;
         case 2: startOnSettings(text); break;
         case 3: openSettingsFile(text); break;
+        case 5: eng::wavDurationSec(text); break;
     }
     return 0;
 }
