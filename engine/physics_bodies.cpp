@@ -170,16 +170,6 @@ bool Rigidbody::isSleeping() const {
 namespace {
 std::uint64_t gNextColliderSerial = 0;
 
-float signedArea(const std::vector<Vec2>& p) {
-    float a = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const Vec2& u = p[i];
-        const Vec2& v = p[(i + 1) % p.size()];
-        a += u.x * v.y - v.x * u.y;
-    }
-    return a * 0.5f;
-}
-
 float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
 bool isConvex(const std::vector<Vec2>& p) {  // counter-clockwise

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "engine/gameobject.h"
 #include "engine/physics.h"
@@ -16,6 +17,18 @@ inline Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
 // Box2D checks its input with assertions that stop the program: only finite values go in.
 inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 inline bool finite(float f) { return std::isfinite(f); }
+
+// The area of a simple polygon, positive when its points run counter-clockwise.
+template <class Point>
+float signedArea(const std::vector<Point>& p) {
+    float a = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Point& u = p[i];
+        const Point& v = p[(i + 1) % p.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return a * 0.5f;
+}
 
 inline Collider* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
 

@@ -63,15 +63,7 @@ std::vector<b2Vec2> welded(const std::vector<b2Vec2>& pts) {
     return out;
 }
 
-float convexArea(const std::vector<b2Vec2>& pts) {
-    float a = 0;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        const b2Vec2& p = pts[i];
-        const b2Vec2& q = pts[(i + 1) % pts.size()];
-        a += p.x * q.y - q.x * p.y;
-    }
-    return std::fabs(a) * 0.5f;
-}
+float convexArea(const std::vector<b2Vec2>& pts) { return std::fabs(signedArea(pts)); }
 
 // The sorting order a collider is drawn with: its object's sprite or the nearest parent's.
 int drawOrderOf(const Collider& c) {
