@@ -1,5 +1,5 @@
 // Rigid bodies, colliders, constant forces and dragging: what the components do between
-// steps. The world (physics_world.cpp) builds and moves the Box2D side.
+// steps. The world (physics_world.cpp and its physics_*.cpp roles) builds and moves the Box2D side.
 //
 // Sections: registration; query results; Rigidbody; colliders and polygon pieces;
 // ConstantForce; DragBody.

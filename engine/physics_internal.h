@@ -53,6 +53,9 @@ inline bool isGoing(const GameObject* g) {
     return false;
 }
 
+// Can this object still take part in contacts and presses?
+inline bool reachable(const GameObject* g) { return g && !isGoing(g) && g->activeInHierarchy(); }
+
 // The nearest Rigidbody on the object or its parents that has a body.
 inline Rigidbody* carrierFor(const GameObject& g) {
     for (const GameObject* o = &g; o; o = o->parent())

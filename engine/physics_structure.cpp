@@ -1,0 +1,423 @@
+// The physics world's structure: Box2D bodies, fixtures and joints made, rebuilt and
+// destroyed as components come and go.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/physics_internal.h"
+
+namespace eng {
+
+using namespace physics_detail;
+
+namespace {
+
+// Convex pieces smaller than this (world units squared) are left out rather than handed to Box2D.
+constexpr float kMinPieceArea = 1e-5f;
+
+// A pose within the frame of an ancestor (or the object itself): position and rotation in
+// that object's unscaled axes, and the object's lossy scale.
+struct Pose {
+    Vec2 pos;
+    float rotDeg = 0;
+    Vec2 scale{1, 1};
+    Vec2 apply(Vec2 local) const { return pos + rotate(eng::scale(local, scale), rotDeg); }
+};
+
+// Built from local values only, so an unchanged hierarchy gives bit-for-bit the same pose.
+Pose poseIn(const GameObject& g, const GameObject& frame) {
+    if (&g == &frame || !g.parent()) return {{0, 0}, 0, g.transform().lossyScale()};
+    Pose p = poseIn(*g.parent(), frame);
+    const Transform& t = g.transform();
+    return {p.apply(t.localPosition()), p.rotDeg + t.localRotation(), eng::scale(p.scale, t.localScale())};
+}
+
+// Merges points closer than Box2D's own welding distance, as it would.
+std::vector<b2Vec2> welded(const std::vector<b2Vec2>& pts) {
+    constexpr float kWeld = 0.5f * b2_linearSlop;
+    std::vector<b2Vec2> out;
+    for (const b2Vec2& p : pts)
+        if (std::none_of(out.begin(), out.end(), [&](const b2Vec2& q) { return b2DistanceSquared(p, q) < kWeld * kWeld; }))
+            out.push_back(p);
+    return out;
+}
+
+float convexArea(const std::vector<b2Vec2>& pts) { return std::fabs(signedArea(pts)); }
+
+}  // namespace
+
+void PhysicsWorld::rigidbodyEnabled(Rigidbody& rb) {
+    if (std::find(bodies_.begin(), bodies_.end(), &rb) == bodies_.end()) bodies_.push_back(&rb);
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::rigidbodyDisabled(Rigidbody& rb) {
+    auto it = std::find(bodies_.begin(), bodies_.end(), &rb);
+    if (it == bodies_.end()) return;
+    bodies_.erase(it);
+    destroyBody(rb);
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::colliderEnabled(Collider& c) {
+    if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+    c.needsBuild_ = true;
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::colliderDisabled(Collider& c) {
+    auto it = std::find(colliders_.begin(), colliders_.end(), &c);
+    if (it == colliders_.end()) return;
+    colliders_.erase(it);
+    endTriggerPairsOf(c);
+    destroyFixtures(c);
+}
+
+void PhysicsWorld::jointEnabled(Joint& j) {
+    if (std::find(joints_.begin(), joints_.end(), &j) == joints_.end()) joints_.push_back(&j);
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::jointDisabled(Joint& j) {
+    auto it = std::find(joints_.begin(), joints_.end(), &j);
+    if (it == joints_.end()) return;
+    joints_.erase(it);
+    destroyJoint(j);
+}
+
+void PhysicsWorld::flushStructure() {
+    if (!structureDirty_) return;
+    structureDirty_ = false;
+    for (Rigidbody* rb : bodies_) {
+        rb->depth_ = depthOf(*rb->gameObject());
+        if (!rb->body_) createBody(*rb);
+    }
+    std::stable_sort(bodies_.begin(), bodies_.end(), [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
+    for (Collider* c : colliders_) syncCollider(*c);
+    for (Rigidbody* rb : bodies_) applyBodySettings(*rb);
+    for (Joint* j : joints_) syncJoint(*j);
+}
+
+void PhysicsWorld::createBody(Rigidbody& rb) {
+    const Transform& t = rb.gameObject()->transform();
+    b2BodyDef def;
+    def.type = rb.isKinematic ? b2_kinematicBody : b2_dynamicBody;
+    def.position = toB2(t.position());
+    def.angle = t.rotation() * kDegToRad;
+    if (!finite(fromB2(def.position)) || !finite(def.angle)) {
+        log::error("Rigidbody on \"" + rb.gameObject()->path() + "\": its pose is not a number; the body starts at the origin");
+        def.position.SetZero();
+        def.angle = 0;
+    }
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
+    rb.body_ = world_->CreateBody(&def);
+    rb.applied_ = {};
+    rb.stepped_ = false;
+    rb.massDirty_ = rb.freezeDirty_ = true;
+    rb.driven_ = rb.hasDriveFrom_ = false;
+    rb.syncedChain_ = chainVersion(*rb.gameObject());
+    rb.writtenPos_ = fromB2(def.position);
+    rb.writtenAngle_ = def.angle;
+}
+
+void PhysicsWorld::destroyBody(Rigidbody& rb) {
+    if (!rb.body_) return;
+    for (Collider* c : colliders_)
+        if (c->carrier_ == &rb) {
+            c->fixtures_.clear();  // they go with the body
+            c->carrier_ = nullptr;
+            c->needsBuild_ = true;
+        }
+    b2Body* body = rb.body_;
+    rb.body_ = nullptr;
+    rb.freezeJoint_ = nullptr;
+    world_->DestroyBody(body);  // its joints say goodbye through the listener
+    rb.driven_ = rb.hasDriveFrom_ = false;
+}
+
+void PhysicsWorld::applyBodySettings(Rigidbody& rb) {
+    b2Body* b = rb.body_;
+    if (!b) return;
+    Rigidbody::Applied want{rb.mass,           rb.gravityScale,    rb.linearDamping,   rb.angularDamping, rb.isKinematic,
+                            rb.freezePositionX, rb.freezePositionY, rb.freezeRotation, rb.simulated};
+    if (!(want == rb.applied_)) {
+        b2BodyType type = rb.isKinematic ? b2_kinematicBody : b2_dynamicBody;
+        if (b->GetType() != type) {
+            b->SetType(type);
+            rb.massDirty_ = rb.freezeDirty_ = true;
+        }
+        b->SetGravityScale(rb.gravityScale);
+        b->SetLinearDamping(std::max(0.0f, rb.linearDamping));
+        b->SetAngularDamping(std::max(0.0f, rb.angularDamping));
+        if (b->IsEnabled() != rb.simulated) b->SetEnabled(rb.simulated);
+        if (want.freezeX != rb.applied_.freezeX || want.freezeY != rb.applied_.freezeY ||
+            want.freezeRotation != rb.applied_.freezeRotation)
+            rb.freezeDirty_ = true;
+        if (want.mass != rb.applied_.mass) rb.massDirty_ = true;
+        rb.applied_ = want;
+    }
+    if (rb.freezeDirty_) applyFreeze(rb);
+    if (rb.massDirty_) applyMass(rb);
+}
+
+namespace {
+// The density a fixture weighs with: its collider's (Box2D's own is kept at zero, see
+// buildCollider).
+float densityOf(b2Fixture* f) {
+    auto* c = reinterpret_cast<const Collider*>(f->GetUserData().pointer);
+    return c ? std::max(0.0f, c->density) : 0.0f;
+}
+
+bool finiteMass(const b2MassData& md) { return finite(md.mass) && finite(md.I) && finite(fromB2(md.center)); }
+}  // namespace
+
+void PhysicsWorld::applyMass(Rigidbody& rb) {
+    rb.massDirty_ = false;
+    b2Body* b = rb.body_;
+    if (b->GetType() != b2_dynamicBody) return;
+    // The shapes share the body's mass out by their densities (equally when all are zero).
+    bool anyDensity = false;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) anyDensity |= densityOf(f) > 0;
+    float mass = 0, inertia = 0;
+    b2Vec2 center(0, 0);
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        float density = anyDensity ? densityOf(f) : 1.0f;
+        if (density <= 0) continue;
+        b2MassData md;
+        f->GetShape()->ComputeMass(&md, density);
+        mass += md.mass;
+        center += md.mass * md.center;
+        inertia += md.I;
+    }
+    float target = rb.mass > 0 ? rb.mass : 1e-4f;
+    if (!finite(target)) {
+        log::error("Rigidbody on \"" + rb.gameObject()->path() + "\": a mass that is not a number is ignored");
+        target = 1;
+    }
+    b2MassData out;
+    out.mass = target;
+    out.center.SetZero();
+    out.I = 0;  // nothing to turn about: no rotation
+    if (mass > 0 && finite(mass) && finite(inertia) && finite(fromB2(center))) {
+        out.center = (1.0f / mass) * center;
+        float aboutCenter = (inertia - mass * b2Dot(out.center, out.center)) * (target / mass);
+        out.I = aboutCenter > 0 ? aboutCenter + target * b2Dot(out.center, out.center) : 0;
+        // Box2D takes the same square off again and stops on anything left that is not
+        // above zero: shapes far from the body's origin lose it all to rounding.
+        if (!finite(out.I) || !(out.I - target * b2Dot(out.center, out.center) > 0)) out.I = 0;
+    } else if (mass > 0) {
+        log::error("Rigidbody on \"" + rb.gameObject()->path() +
+                   "\": its shapes together are too heavy to weigh; it turns about its origin without rotating");
+    }
+    b->SetMassData(&out);
+}
+
+void PhysicsWorld::applyFreeze(Rigidbody& rb) {
+    rb.freezeDirty_ = false;
+    b2Body* b = rb.body_;
+    if (rb.freezeJoint_) {
+        world_->DestroyJoint(rb.freezeJoint_);
+        rb.freezeJoint_ = nullptr;
+    }
+    bool dynamic = b->GetType() == b2_dynamicBody;
+    bool fixedRotation = dynamic && rb.freezeRotation;
+    if (b->IsFixedRotation() != fixedRotation) {
+        b->SetFixedRotation(fixedRotation);
+        rb.massDirty_ = true;  // Box2D recomputes the mass on this change
+    }
+    if (!dynamic || !(rb.freezePositionX || rb.freezePositionY)) return;
+    rb.frozenAt_ = fromB2(b->GetPosition());
+    if (rb.freezePositionX && rb.freezePositionY) {
+        b2RevoluteJointDef def;
+        def.Initialize(ground_, b, b->GetPosition());
+        rb.freezeJoint_ = world_->CreateJoint(&def);
+    } else {
+        b2WheelJointDef def;  // a line: free along the axis, held across it
+        def.Initialize(ground_, b, b->GetPosition(), rb.freezePositionX ? b2Vec2(0, 1) : b2Vec2(1, 0));
+        rb.freezeJoint_ = world_->CreateJoint(&def);
+    }
+}
+
+void PhysicsWorld::jointGone(b2Joint* j) {
+    if (auto* jc = reinterpret_cast<Joint*>(j->GetUserData().pointer)) {
+        jc->joint_ = nullptr;
+        structureDirty_ = true;
+        return;
+    }
+    for (b2Body* b : {j->GetBodyA(), j->GetBodyB()})
+        if (auto* rb = reinterpret_cast<Rigidbody*>(b->GetUserData().pointer); rb && rb->freezeJoint_ == j) {
+            rb->freezeJoint_ = nullptr;
+            rb->freezeDirty_ = true;
+        }
+}
+
+void PhysicsWorld::syncCollider(Collider& c) {
+    GameObject& g = *c.gameObject();
+    Rigidbody* carrier = carrierFor(g);
+    const GameObject& frame = carrier ? *carrier->gameObject() : g;
+    Pose pose = poseIn(g, frame);
+    scratchKey_.clear();
+    c.shapeKey(scratchKey_);
+    scratchKey_.insert(scratchKey_.end(), {c.isTrigger ? 1.0f : 0.0f, c.density, c.friction, c.bounciness, c.offset.x,
+                                           c.offset.y, pose.pos.x, pose.pos.y, pose.rotDeg, pose.scale.x, pose.scale.y});
+    if (c.needsBuild_ || carrier != c.carrier_ || scratchKey_ != c.key_) {
+        buildCollider(c, carrier);
+        c.key_ = scratchKey_;
+    }
+    if (!carrier && c.ownBody_) {
+        std::uint64_t chain = chainVersion(g);
+        Vec2 at = g.transform().position();
+        float angle = g.transform().rotation() * kDegToRad;
+        if (chain != c.syncedChain_ && finite(at) && finite(angle)) {
+            c.syncedChain_ = chain;
+            c.ownBody_->SetTransform(toB2(at), angle);
+            wakeAround(c.ownBody_);
+        }
+    }
+}
+
+void PhysicsWorld::destroyFixtures(Collider& c) {
+    if (c.ownBody_) {
+        world_->DestroyBody(c.ownBody_);
+    } else if (c.carrier_ && c.carrier_->body_) {
+        for (b2Fixture* f : c.fixtures_) c.carrier_->body_->DestroyFixture(f);
+        c.carrier_->massDirty_ = true;
+        c.carrier_->body_->SetAwake(true);
+    }
+    c.fixtures_.clear();
+    c.ownBody_ = nullptr;
+    c.carrier_ = nullptr;
+    c.needsBuild_ = true;
+}
+
+void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
+    destroyFixtures(c);
+    GameObject& g = *c.gameObject();
+    b2Body* body;
+    if (carrier) {
+        body = carrier->body_;
+        carrier->massDirty_ = true;
+    } else {
+        b2BodyDef def;
+        def.position = toB2(g.transform().position());
+        def.angle = g.transform().rotation() * kDegToRad;
+        if (!finite(fromB2(def.position)) || !finite(def.angle)) {
+            def.position.SetZero();
+            def.angle = 0;
+        }
+        c.ownBody_ = world_->CreateBody(&def);
+        c.syncedChain_ = chainVersion(g);
+        body = c.ownBody_;
+    }
+    c.carrier_ = carrier;
+    c.needsBuild_ = false;
+    Pose pose = poseIn(g, carrier ? *carrier->gameObject() : g);
+
+    b2FixtureDef fd;
+    // Box2D weighs bodies itself whenever a fixture with a density comes or goes, and stops
+    // on masses it cannot turn (far off or huge shapes). applyMass weighs them instead.
+    fd.density = 0;
+    const float weighDensity = c.density > 0 ? c.density : 1.0f;
+    fd.friction = c.friction;
+    fd.restitution = c.bounciness;
+    fd.isSensor = c.isTrigger;
+    fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+
+    LocalShapes shapes;
+    c.localShapes(shapes);
+    bool skipped = false, tooHeavy = false;
+    auto weighable = [&](const b2Shape& shape) {
+        b2MassData md;
+        shape.ComputeMass(&md, weighDensity);
+        if (finiteMass(md)) return true;
+        tooHeavy = true;
+        return false;
+    };
+    for (auto& poly : shapes.polygons) {
+        std::vector<b2Vec2> pts;
+        for (Vec2 p : poly) pts.push_back(toB2(pose.apply(p)));
+        pts = welded(pts);
+        bool allFinite = std::all_of(pts.begin(), pts.end(), [](const b2Vec2& p) { return finite(fromB2(p)); });
+        if (!allFinite || pts.size() < 3 || pts.size() > b2_maxPolygonVertices || !(convexArea(pts) >= kMinPieceArea)) {
+            skipped = true;
+            continue;
+        }
+        b2PolygonShape shape;
+        shape.Set(pts.data(), static_cast<int>(pts.size()));
+        if (!weighable(shape)) continue;
+        fd.shape = &shape;
+        c.fixtures_.push_back(body->CreateFixture(&fd));
+    }
+    for (auto& circle : shapes.circles) {
+        float r = circle.radius * std::max(std::fabs(pose.scale.x), std::fabs(pose.scale.y));
+        if (!(r > b2_linearSlop * 0.5f) || !finite(r) || !finite(pose.apply(circle.center))) {
+            skipped = true;
+            continue;
+        }
+        b2CircleShape shape;
+        shape.m_p = toB2(pose.apply(circle.center));
+        shape.m_radius = r;
+        if (!weighable(shape)) continue;
+        fd.shape = &shape;
+        c.fixtures_.push_back(body->CreateFixture(&fd));
+    }
+    if (skipped) log::warn("collider on \"" + g.path() + "\": a shape with no area (or not a number) is left out");
+    if (tooHeavy) log::warn("collider on \"" + g.path() + "\": a shape too large or too dense to weigh is left out");
+    body->SetAwake(true);
+}
+
+void PhysicsWorld::destroyJoint(Joint& j) {
+    if (!j.joint_) return;
+    world_->DestroyJoint(j.joint_);
+    j.joint_ = nullptr;
+}
+
+void PhysicsWorld::buildJoint(Joint& j) {
+    GameObject& g = *j.gameObject();
+    Rigidbody* own = g.getComponent<Rigidbody>();
+    Rigidbody* other = j.connectedBody.get();
+    Vec2 worldAnchor = g.transform().transformPoint(j.anchor);
+    Vec2 worldConnected = other ? other->gameObject()->transform().transformPoint(j.connectedAnchor) : j.connectedAnchor;
+    j.joint_ = j.create(*world_, own->body_, other ? other->body_ : ground_, worldAnchor, worldConnected);
+    if (j.joint_) j.joint_->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(&j);
+    j.builtWith_ = other;
+    j.key_ = scratchKey_;
+}
+
+void PhysicsWorld::syncJoint(Joint& j) {
+    if (j.broken_) return;
+    GameObject& g = *j.gameObject();
+    Rigidbody* own = g.getComponent<Rigidbody>();
+    if (!own || !own->isActiveAndEnabled()) {
+        if (!j.reportedMissingBody_) log::error("joint on \"" + g.path() + "\" has no Rigidbody on its object; it does nothing");
+        j.reportedMissingBody_ = true;
+        destroyJoint(j);
+        return;
+    }
+    Rigidbody* other = j.connectedBody.get();
+    // A joint whose connected body went away, or is switched off, holds nothing.
+    if (!own->body_ || (j.configured_ && j.wasConnected_ && !other) || (other && !other->body_) || other == own) {
+        destroyJoint(j);
+        return;
+    }
+    if (!j.configured_) {
+        j.configured_ = true;
+        j.wasConnected_ = other != nullptr;
+        Vec2 worldAnchor = g.transform().transformPoint(j.anchor);
+        if (j.autoConfigureConnectedAnchor)
+            j.connectedAnchor = other ? other->gameObject()->transform().inverseTransformPoint(worldAnchor) : worldAnchor;
+        Vec2 worldConnected = other ? other->gameObject()->transform().transformPoint(j.connectedAnchor) : j.connectedAnchor;
+        j.firstConfigure(worldAnchor, worldConnected);
+    }
+    scratchKey_.clear();
+    j.paramKey(scratchKey_);
+    scratchKey_.insert(scratchKey_.end(), {j.anchor.x, j.anchor.y, j.connectedAnchor.x, j.connectedAnchor.y,
+                                           j.enableCollision ? 1.0f : 0.0f});
+    if (j.joint_ && j.builtWith_ == other && scratchKey_ == j.key_) return;
+    destroyJoint(j);
+    buildJoint(j);
+}
+
+}  // namespace eng

@@ -1,0 +1,156 @@
+// Transforms in and out: scene transforms copied to the bodies before the step, and the
+// bodies' poses written back after it.
+#include <box2d/box2d.h>
+
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/physics_internal.h"
+
+namespace eng {
+
+using namespace physics_detail;
+
+namespace {
+
+float wrapAngle(float radians) { return std::remainder(radians, 2.0f * kPi); }
+
+}  // namespace
+
+void PhysicsWorld::syncTransforms() { syncFromTransforms(false); }
+
+void PhysicsWorld::syncFromTransforms(bool forStep) {
+    flushStructure();
+    for (Rigidbody* rb : bodies_)
+        if (rb->body_) syncBody(*rb, forStep);
+    for (Collider* c : colliders_) syncCollider(*c);
+    for (Rigidbody* rb : bodies_) applyBodySettings(*rb);
+    for (Joint* j : joints_) syncJoint(*j);
+}
+
+void PhysicsWorld::syncBody(Rigidbody& rb, bool forStep) {
+    b2Body* b = rb.body_;
+    GameObject& g = *rb.gameObject();
+    std::uint64_t chain = chainVersion(g);
+    bool moved = chain != rb.syncedChain_;
+    if (!moved && !(forStep && rb.hasDriveFrom_)) return;
+    rb.syncedChain_ = chain;
+    b2Vec2 target = moved ? toB2(g.transform().position()) : toB2(rb.driveToPos_);
+    float targetAngle = moved ? g.transform().rotation() * kDegToRad : rb.driveToAngle_;
+    if (!finite(fromB2(target)) || !finite(targetAngle)) {
+        log::error("Rigidbody on \"" + g.path() + "\": moved to a pose that is not a number; the body stays");
+        return;
+    }
+
+    if (b->GetType() == b2_kinematicBody && rb.stepped_) {
+        b2Vec2 from = rb.hasDriveFrom_ ? toB2(rb.driveFromPos_) : b->GetPosition();
+        float fromAngle = rb.hasDriveFrom_ ? rb.driveFromAngle_ : b->GetAngle();
+        if ((target - from).Length() <= kKinematicJumpLimit) {
+            float turn = wrapAngle(targetAngle - fromAngle);
+            if (forStep) {
+                // Sweep: the velocity that reaches the target in this step pushes what is in the way.
+                rb.savedVelocity_ = fromB2(b->GetLinearVelocity());
+                rb.savedAngularVelocity_ = b->GetAngularVelocity();
+                float inv = static_cast<float>(1.0 / stepSec_);
+                b->SetTransform(from, fromAngle);
+                b->SetLinearVelocity(inv * (target - from));
+                b->SetAngularVelocity(turn * inv);
+                rb.driven_ = true;
+                rb.hasDriveFrom_ = false;
+                rb.driveToPos_ = fromB2(target);
+                rb.driveToAngle_ = fromAngle + turn;
+            } else {
+                // A query wants it where the code put it; the step still sweeps from here.
+                if (!rb.hasDriveFrom_) {
+                    rb.hasDriveFrom_ = true;
+                    rb.driveFromPos_ = fromB2(from);
+                    rb.driveFromAngle_ = fromAngle;
+                }
+                rb.driveToPos_ = fromB2(target);
+                rb.driveToAngle_ = fromAngle + turn;
+                b->SetTransform(target, fromAngle + turn);
+            }
+            return;
+        }
+    }
+    rb.hasDriveFrom_ = false;
+    b->SetTransform(target, targetAngle);
+    b->SetAwake(true);
+    wakeAround(b);
+    if (rb.freezePositionX || rb.freezePositionY) rb.freezeDirty_ = true;  // hold it where it was put
+    rb.writtenPos_ = fromB2(target);
+    rb.writtenAngle_ = targetAngle;
+}
+
+void PhysicsWorld::wakeAround(b2Body* body) {
+    for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
+    struct Waker : b2QueryCallback {
+        b2Body* self;
+        bool ReportFixture(b2Fixture* f) override {
+            if (f->GetBody() != self) f->GetBody()->SetAwake(true);
+            return true;
+        }
+    } waker;
+    waker.self = body;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        b2AABB box;
+        f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+        world_->QueryAABB(&waker, box);
+    }
+}
+
+void PhysicsWorld::finishDrives() {
+    for (Rigidbody* rb : bodies_) {
+        if (!rb->driven_ || !rb->body_) continue;
+        rb->driven_ = false;
+        rb->body_->SetTransform(toB2(rb->driveToPos_), rb->driveToAngle_);
+        rb->body_->SetLinearVelocity(toB2(rb->savedVelocity_));
+        rb->body_->SetAngularVelocity(rb->savedAngularVelocity_);
+        rb->writtenPos_ = rb->driveToPos_;
+        rb->writtenAngle_ = rb->driveToAngle_;
+    }
+}
+
+// The joints hold frozen axes firmly but not exactly; the last bit is taken out here.
+void PhysicsWorld::holdFrozenAxes() {
+    for (Rigidbody* rb : bodies_) {
+        b2Body* b = rb->body_;
+        if (!b || !rb->freezeJoint_) continue;
+        b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
+        bool off = false;
+        if (rb->freezePositionX && p.x != rb->frozenAt_.x) {
+            p.x = rb->frozenAt_.x;
+            v.x = 0;
+            off = true;
+        }
+        if (rb->freezePositionY && p.y != rb->frozenAt_.y) {
+            p.y = rb->frozenAt_.y;
+            v.y = 0;
+            off = true;
+        }
+        if (!off) continue;
+        b->SetTransform(p, b->GetAngle());
+        b->SetLinearVelocity(v);
+    }
+}
+
+void PhysicsWorld::writeBack() {
+    for (Rigidbody* rb : bodies_) {  // parents first, so children are placed under their new poses
+        b2Body* b = rb->body_;
+        if (!b) continue;
+        GameObject& g = *rb->gameObject();
+        Vec2 p = fromB2(b->GetPosition());
+        float a = b->GetAngle();
+        bool bodyMoved = p != rb->writtenPos_ || a != rb->writtenAngle_;
+        if (bodyMoved || chainVersion(g) != rb->syncedChain_) {
+            g.transform().setRotation(a * kRadToDeg);
+            g.transform().setPosition(p);
+            rb->writtenPos_ = p;
+            rb->writtenAngle_ = a;
+        }
+        rb->syncedChain_ = chainVersion(g);
+        rb->stepped_ = true;
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,144 @@
+// Scenes: the build list, staged loads, background loads and the switch at the end of the frame.
+#include "engine/runtime.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/scene_loader.h"
+
+namespace eng {
+
+void Runtime::setBuildList(std::vector<SceneEntry> scenes) { buildList_ = std::move(scenes); }
+
+int Runtime::buildIndexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < buildList_.size(); ++i)
+        if (buildList_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool Runtime::stageScene(int buildIndex, std::vector<std::unique_ptr<GameObject>>& out) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        log::error("scene build index " + std::to_string(buildIndex) + " is not in the build list; the current scene stays");
+        return false;
+    }
+    const SceneEntry& entry = buildList_[static_cast<std::size_t>(buildIndex)];
+    auto rel = resources::normalizeName(entry.file);
+    if (!rel || rel->size() < 5 || rel->substr(rel->size() - 5) != ".json") {
+        log::error("scene \"" + entry.name + "\": its file \"" + entry.file + "\" is not a .json file under assets/scenes");
+        return false;
+    }
+    auto path = std::filesystem::path(assetRoot_) / "scenes" / *rel;
+    auto text = resources::readFile(path);
+    if (!text) {
+        log::error("scene \"" + entry.name + "\": cannot read " + path.string() + "; the current scene stays");
+        return false;
+    }
+    auto doc = SceneLoader::parse(*text, path.string());
+    if (!doc || !loader_->buildScene(*doc, path.string(), out)) {
+        log::error("scene \"" + entry.name + "\" refused; the current scene stays");
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool Runtime::loadScene(const std::string& name) {
+    int idx = buildIndexOf(name);
+    if (idx < 0) {
+        log::error("scene \"" + name + "\" is not in the build list; the current scene stays");
+        return false;
+    }
+    return loadScene(idx);
+}
+
+bool Runtime::loadScene(int buildIndex) {
+    std::vector<std::unique_ptr<GameObject>> staged;
+    if (!stageScene(buildIndex, staged)) return false;
+    stagedScene_ = std::move(staged);
+    pendingScene_ = buildIndex;
+    return true;
+}
+
+bool Runtime::loadSceneNow(const std::string& name) {
+    if (!loadScene(name)) return false;
+    applySceneLoad();
+    return true;
+}
+
+std::shared_ptr<AsyncSceneLoad> Runtime::loadSceneAsync(const std::string& name) {
+    int idx = buildIndexOf(name);
+    if (idx < 0) {
+        log::error("scene \"" + name + "\" is not in the build list; the current scene stays");
+        return nullptr;
+    }
+    return loadSceneAsync(idx);
+}
+
+std::shared_ptr<AsyncSceneLoad> Runtime::loadSceneAsync(int buildIndex) {
+    auto op = std::make_shared<AsyncSceneLoad>();
+    if (!stageScene(buildIndex, op->staged)) return nullptr;
+    op->buildIndex = buildIndex;
+    op->framesLeft = 3;
+    asyncLoads_.push_back(op);
+    return op;
+}
+
+void Runtime::updateAsyncLoads() {
+    for (auto& op : asyncLoads_) {
+        if (op->framesLeft > 0) {
+            --op->framesLeft;
+            op->progress_ = 0.9f * static_cast<float>(3 - op->framesLeft) / 3.0f;
+        } else if (op->allowSceneActivation && pendingScene_ < 0) {
+            stagedScene_ = std::move(op->staged);
+            pendingScene_ = op->buildIndex;
+            op->progress_ = 1.0f;
+            op->done_ = true;
+        }
+    }
+    asyncLoads_.erase(std::remove_if(asyncLoads_.begin(), asyncLoads_.end(), [](auto& o) { return o->done_; }),
+                      asyncLoads_.end());
+}
+
+void Runtime::applySceneLoad() {
+    if (pendingScene_ < 0) return;
+    int idx = pendingScene_;
+    pendingScene_ = -1;
+    commitScene(idx, std::move(stagedScene_));
+    stagedScene_.clear();
+}
+
+void Runtime::commitScene(int buildIndex, std::vector<std::unique_ptr<GameObject>> objects) {
+    for (Module* m : moduleSnapshot()) m->onSceneUnloading();
+    std::vector<GameObject*> leaving;
+    for (auto& r : roots_)
+        if (!r->persistent_) leaving.push_back(r.get());
+    for (GameObject* g : leaving) removeNow(g);
+    applyRemovals();
+    if (pointerOwner_) pointerOwner_ = nullptr;
+    clock_.reset();
+    activeIndex_ = buildIndex;
+    activeScene_ = buildList_[static_cast<std::size_t>(buildIndex)].name;
+    std::vector<GameObject*> added;
+    for (auto& g : objects) {
+        added.push_back(g.get());
+        roots_.push_back(std::move(g));
+    }
+    for (GameObject* g : added) goLive(g);
+    for (Module* m : moduleSnapshot()) m->onSceneLoaded();
+}
+
+bool Runtime::loadSceneFromText(const std::string& json, const std::string& sceneName) {
+    auto doc = SceneLoader::parse(json, sceneName);
+    std::vector<std::unique_ptr<GameObject>> built;
+    if (!doc || !loader_->buildScene(*doc, sceneName, built)) return false;
+    int idx = buildIndexOf(sceneName);
+    if (idx < 0) {
+        buildList_.push_back({sceneName, sceneName + ".json"});
+        idx = static_cast<int>(buildList_.size()) - 1;
+    }
+    commitScene(idx, std::move(built));
+    return true;
+}
+
+}  // namespace eng
