@@ -172,4 +172,6 @@ void TouchHero::onPointerDown(const eng::PointerInfo& /*p*/) {
     for (auto& child : group->children())
         if (child->name() == "balloon")
             if (auto* body = child->getComponent<eng::Rigidbody>()) body->clearConstraints();
+    // The hand that shows a new player where to press has done its work.
+    if (eng::GameObject* finger = eng::runtime().find("finger")) finger->setActive(false);
 }

@@ -2,7 +2,7 @@
 // What carries the hero. A `Balloon` belongs to the group of balloons under one hero: when
 // it bursts, its partner gets a stronger lift so the hero is not lost at once. A
 // `SimpleBalloon` flies alone. `TouchHero`, on the torso, lets the balloons go when the
-// player presses the hero.
+// player presses the hero, and hides the pointing hand ("finger") that showed where.
 //
 // A balloon is an object named "balloon" under the hero group, with a Rigidbody, a
 // ConstantForce (its lift), a CircleCollider and an Animator with the trigger "explode".

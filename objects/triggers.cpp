@@ -44,6 +44,13 @@ void fireAnimation(eng::GameObject* g, const std::string& trigger) {
 void WinTrigger::onTriggerEnter(eng::Collider& other) {
     if (!isTorso(other) || gameObject()->removalPending()) return;
     if (MainScript* main = levelController("WinTrigger")) main->gameWin(false);
+    // A win the controller took holds the hero in the goal.
+    eng::GameObject* group = other.gameObject()->parent();
+    auto* hero = group ? group->getComponent<Brellora::Hero>() : nullptr;
+    if (hero && !GameData::getInstance().isFail) {
+        auto* gate = getComponent<eng::Collider>();
+        hero->arrive(gate ? gameObject()->transform().transformPoint(gate->offset) : gameObject()->transform().position());
+    }
     eng::destroy(gameObject());
 }
 
@@ -116,6 +123,26 @@ void Hero::start() {
     // The group object stays where it was placed; its torso is what flies.
     eng::Transform* t = gameObject()->transform().find("torso");
     torso = t ? &t->gameObject() : gameObject();
+}
+
+void Hero::arrive(eng::Vec2 gateCentre) {
+    eng::GameObject* body = torso.get();
+    if (!body) return;
+    // The torso's collider (its body and head) is centred in the gate.
+    auto* box = body->getComponent<eng::BoxCollider>();
+    restAt = gateCentre - (box ? box->offset : eng::Vec2{});
+    isCaught = true;
+}
+
+void Hero::fixedUpdate() {
+    if (!isCaught) return;
+    eng::GameObject* body = torso.get();
+    auto* rb = body ? body->getComponent<eng::Rigidbody>() : nullptr;
+    if (!rb) return;
+    eng::Vec2 v = (restAt - rb->position()) * kCatchRate;
+    if (v.length() > kCatchMaxSpeed) v = v * (kCatchMaxSpeed / v.length());
+    rb->setVelocity(v);
+    rb->setAngularVelocity(rb->angularVelocity() * 0.8f);
 }
 
 void Hero::update() {

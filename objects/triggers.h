@@ -62,15 +62,25 @@ public:
 
 // On the hero group: a hero carried off the top of the screen (its torso above y = 11)
 // while the level runs is lost. The goal is the only way to win, so a straight climb
-// never skips a level's puzzle.
+// never skips a level's puzzle. A hero that reached the goal is caught there: his torso
+// glides to the gate's centre and stays, the balloons above him, while the win panel comes.
 class Hero : public eng::Component {
 public:
     static constexpr float kLostAboveY = 11;
+    static constexpr float kCatchRate = 6;      // per second: speed = rate × distance
+    static constexpr float kCatchMaxSpeed = 5;  // units per second
+
     void start() override;
     void update() override;
+    void fixedUpdate() override;
+    // The torso reached the goal whose centre is at `gateCentre` (world).
+    void arrive(eng::Vec2 gateCentre);
+    bool caught() const { return isCaught; }
 
 private:
     eng::Ref<eng::GameObject> torso;
+    bool isCaught = false;
+    eng::Vec2 restAt;  // where the torso comes to rest
 };
 
 }  // namespace Brellora

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Plays every level of the build list (assets/scenes/build.json) headless and checks:
+# - its replay (assets/replays/levelN.txt) wins it with three stars and opens the next level;
+# - the same replay with every event 0.1 s later still wins with three stars;
+# - the replay played twice ends with the same hash of every body (the game is deterministic);
+# - with no input the level is not won.
+# Usage: levels.sh <path-to-zephlume-binary> [level numbers...]
+set -euo pipefail
+game="$(realpath "$1")"
+shift
+cd "$(dirname "$0")/../.."
+exec python3 - "$game" "$@" <<'PY'
+import json, os, re, subprocess, sys, tempfile
+
+game, only = sys.argv[1], set(sys.argv[2:])
+LAST_LEVEL = 18
+PAR = lambda n: 15 if n == 1 else 10
+SHIFT = 0.1
+
+def levels():
+    with open("assets/scenes/build.json") as f:
+        scenes = json.load(f)["scenes"]
+    for s in scenes:
+        m = re.fullmatch(r"level(\d+)", s["name"])
+        if m and (not only or m.group(1) in only):
+            yield int(m.group(1))
+
+def shifted(replay_text, by):
+    out = []
+    for line in replay_text.splitlines():
+        parts = line.split(None, 1)
+        if parts and not line.lstrip().startswith("#"):
+            line = f"{float(parts[0]) + by:.3f}" + (" " + parts[1] if len(parts) > 1 else "")
+        out.append(line)
+    return "\n".join(out) + "\n"
+
+def last_event_time(replay_text):
+    times = [float(l.split()[0]) for l in replay_text.splitlines() if l.strip() and not l.lstrip().startswith("#")]
+    return max(times, default=0)
+
+def play(level, replay_path, seconds):
+    args = [game, "--headless", "--scene", f"level{level}", "--prefs", ":memory:", "--seconds", str(seconds), "--report"]
+    if replay_path:
+        args += ["--replay", replay_path]
+    run = subprocess.run(args, capture_output=True, text=True, timeout=120)
+    lines = run.stdout.strip().splitlines()
+    if run.returncode != 0 or not lines:
+        return None, run.stderr
+    return json.loads(lines[-1]), run.stderr
+
+def won_with(report, level):
+    """What is wrong with a run that should have won with three stars, or None."""
+    prefs = report.get("prefs", {})
+    stars, score = prefs.get("levelStar_" + str(level)), prefs.get("levelScore_" + str(level))
+    if stars != 3:
+        return f"stars {stars!r}, score {score!r} (par {PAR(level)} s)"
+    if level < LAST_LEVEL and prefs.get("levelPassed") != level + 1:
+        return f"levelPassed {prefs.get('levelPassed')!r}, expected {level + 1}"
+    if report.get("scene") != f"level{level}":
+        return f"ended in scene {report.get('scene')!r}"
+    return None
+
+failures = []
+checked = 0
+with tempfile.TemporaryDirectory() as tmp:
+    for n in levels():
+        checked += 1
+        path = f"assets/replays/level{n}.txt"
+        if not os.path.exists(path):
+            failures.append(f"level{n}: no replay {path}")
+            continue
+        text = open(path).read()
+        late_path = os.path.join(tmp, f"level{n}_late.txt")
+        with open(late_path, "w") as f:
+            f.write(shifted(text, SHIFT))
+        seconds = max(20, last_event_time(text) + 12)
+        runs = {"replay": (path, seconds), "again": (path, seconds), "late": (late_path, seconds), "idle": (None, 30)}
+        reports = {}
+        for name, (replay, secs) in runs.items():
+            report, log = play(n, replay, secs)
+            if report is None:
+                failures.append(f"level{n}: the run '{name}' gave no report; its log:\n{log}")
+            reports[name] = report
+        if None in reports.values():
+            continue
+        for name, what in (("replay", "its replay"), ("late", f"its replay {SHIFT} s later")):
+            problem = won_with(reports[name], n)
+            if problem:
+                failures.append(f"level{n}: {what} does not win with three stars: {problem}")
+        if reports["replay"].get("bodies_hash") != reports["again"].get("bodies_hash"):
+            failures.append(f"level{n}: the same replay ended with two different bodies hashes")
+        idle_prefs = reports["idle"].get("prefs", {})
+        if f"levelScore_{n}" in idle_prefs or f"levelStar_{n}" in idle_prefs:
+            failures.append(f"level{n}: won without any input: {idle_prefs}")
+
+for f in failures:
+    print(f)
+if checked == 0:
+    print("no level found in the build list")
+    sys.exit(1)
+print(f"{checked} levels checked, {len(failures)} problems")
+sys.exit(1 if failures else 0)
+PY
