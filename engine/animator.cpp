@@ -10,6 +10,7 @@
 #include "engine/sprite.h"
 #include "engine/time.h"
 #include "engine/tween.h"
+#include "engine/types.h"
 #include "engine/ui.h"
 
 namespace eng {

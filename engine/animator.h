@@ -7,7 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
-#include "engine/types.h"
+#include "engine/registry.h"
 
 namespace eng {
 

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
+#include "engine/types.h"
 
 namespace eng {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/component.h"
-#include "engine/types.h"
+#include "engine/registry.h"
 
 namespace eng {
 

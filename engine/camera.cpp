@@ -6,6 +6,7 @@
 #include "engine/gameobject.h"
 #include "engine/input.h"
 #include "engine/runtime.h"
+#include "engine/types.h"
 
 namespace eng {
 

@@ -189,5 +189,5 @@ T* Component::getComponentInParent() const { return owner_->getComponentInParent
 
 }  // namespace eng
 
-// Component registration and addComponent<T>.
-#include "engine/types.h"
+// The component registry and addComponent<T>.
+#include "engine/registry.h"

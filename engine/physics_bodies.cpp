@@ -10,6 +10,7 @@
 
 #include "engine/log.h"
 #include "engine/physics_internal.h"
+#include "engine/types.h"
 
 namespace eng {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/physics_internal.h"
+#include "engine/types.h"
 
 namespace eng {
 

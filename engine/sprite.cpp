@@ -1,6 +1,8 @@
 // Sprite renderers: registration (drawing is the presentation's).
 #include "engine/sprite.h"
 
+#include "engine/types.h"
+
 namespace eng {
 
 ENG_REGISTER_COMPONENT(SpriteRenderer, "SpriteRenderer") {

@@ -1,5 +1,5 @@
 #pragma once
-// The component type registry: each component class registers its type name, its
+// Registering component types: each component class registers its type name, its
 // editor-set fields and the messages it handles, once, in its own source file:
 //
 //   ENG_REGISTER_COMPONENT(Balloon, "Balloon") {
@@ -10,7 +10,9 @@
 //   }
 //
 // Scene files set fields by name; copying an object copies every registered field,
-// re-pointing references that lead inside the copied hierarchy.
+// re-pointing references that lead inside the copied hierarchy. This header brings the
+// JSON parser with it: include it only where types are registered or fields are read
+// (the rest of the runtime sees the registry through engine/registry.h).
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -28,57 +30,9 @@
 #include "engine/math.h"
 #include "engine/message.h"
 #include "engine/object.h"
+#include "engine/registry.h"
 
 namespace eng {
-
-using Json = nlohmann::json;
-
-// What a field needs from the loader while it reads its value.
-class FieldLoader {
-public:
-    virtual ~FieldLoader() = default;
-    virtual void error(const std::string& message) = 0;
-    // Resolves an object reference ("@path") once every object of the file exists.
-    virtual void resolveObject(const std::string& reference, std::function<void(GameObject*)> assign) = 0;
-};
-
-// Maps originals to their copies while an object is copied.
-struct CopyMap {
-    std::function<GameObject*(GameObject*)> object;
-    std::function<Component*(Component*)> component;
-};
-
-struct FieldInfo {
-    std::string name;
-    std::function<void(Component&, const Json&, FieldLoader&)> load;
-    std::function<void(Component& dst, const Component& src, const CopyMap&)> copy;
-};
-
-struct MessageInfo {
-    std::function<void(Component&, const MessageArg&)> call;
-    // The handler takes a scene object (`void h(GameObject*)`): user-interface controls
-    // then pass their own object rather than their value.
-    bool takesObject = false;
-};
-
-struct TypeInfo {
-    std::string name;
-    std::function<std::unique_ptr<Component>()> create;
-    std::vector<FieldInfo> fields;
-    std::map<std::string, MessageInfo> messages;
-    std::vector<std::type_index> bases;  // merged into fields and messages on first use
-
-    const FieldInfo* findField(const std::string& n) const;
-    const MessageInfo* findMessage(const std::string& n) const;
-    std::unique_ptr<Component> instantiate() const;
-};
-
-namespace registry {
-void add(std::type_index cls, std::unique_ptr<TypeInfo> info);
-const TypeInfo* find(const std::string& typeName);
-const TypeInfo* find(std::type_index cls);
-std::vector<std::string> names();
-}  // namespace registry
 
 // ---------------- field codecs ----------------
 
@@ -282,24 +236,9 @@ bool registerComponent(const std::string& name, void (*describe)(TypeBuilder<T>&
     return true;
 }
 
-// Creates a component of class T with its registry entry attached.
-template <class T>
-std::unique_ptr<T> createComponent() {
-    const TypeInfo* info = registry::find(std::type_index(typeid(T)));
-    std::unique_ptr<Component> c = info ? info->instantiate() : std::unique_ptr<Component>(new T());
-    return std::unique_ptr<T>(static_cast<T*>(c.release()));
-}
-
-template <class T>
-T* GameObject::addComponent() {
-    auto c = createComponent<T>();
-    T* raw = c.get();
-    attach(std::move(c));
-    return raw;
-}
-
 }  // namespace eng
 
+#undef ENG_REGISTER_COMPONENT
 #define ENG_CONCAT_INNER(a, b) a##b
 #define ENG_CONCAT(a, b) ENG_CONCAT_INNER(a, b)
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/types.h"
 
 namespace eng {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/types.h"
 #include "engine/ui.h"
 
 namespace eng {

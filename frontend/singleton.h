@@ -7,7 +7,7 @@
 
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "engine/types.h"
+#include "engine/registry.h"
 
 template <class T>
 class Singleton : public eng::Component {

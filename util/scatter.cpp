@@ -2,6 +2,7 @@
 
 #include "engine/gameobject.h"
 #include "engine/runtime.h"
+#include "engine/types.h"
 
 ENG_REGISTER_COMPONENT(Scatter, "Scatter") {
     t.field("range", &Scatter::range);

@@ -13,6 +13,7 @@
 #include "engine/physics.h"
 #include "engine/runtime.h"
 #include "engine/tween.h"
+#include "engine/types.h"
 
 using namespace eng;
 

@@ -8,6 +8,7 @@
 
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "engine/types.h"
 
 using namespace eng;
 

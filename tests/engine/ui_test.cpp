@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/runtime.h"
+#include "engine/types.h"
 #include "engine/ui.h"
 #include "engine/window.h"
 
