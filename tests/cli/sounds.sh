@@ -23,6 +23,10 @@ clips = [
     ("push",      0.15, 0.40, False),
     ("applaud",   1.5,  2.0,  False),
     ("gamelose",  0.9,  1.5,  False),
+    ("bee",       0.5,  2.0,  True),
+    ("hit",       0.15, 0.40, False),
+    ("shoot",     0.05, 0.20, False),
+    ("swallow",   0.3,  0.9,  False),
 ]
 
 failures = []

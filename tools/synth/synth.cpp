@@ -4,7 +4,7 @@
 // WAV files:   zephlume_synth OUTDIR
 //
 // Everything is generated from code with a fixed random seed, so a build always
-// produces bit-identical clips. Looping clips (music, fan, air vent, flame) are
+// produces bit-identical clips. Looping clips (music, fan, air vent, flame, bee) are
 // made seamless: noise beds are cross-faded end-into-start, periodic parts use
 // whole numbers of cycles over the loop, and the music's release tails are
 // wrapped around onto the start of the loop. One-shot clips get short fades so
@@ -330,6 +330,97 @@ Buffer makeFlame() {
   return b;
 }
 
+// A bee's buzz: a bright sawtooth drone whose pitch wavers with the wing beat,
+// through a nasal band-pass. Pitch, waver and beat use whole cycles per loop.
+Buffer makeBee() {
+  const int loop = samples(1.0);
+  Buffer b(loop);
+  Biquad nasal = Biquad::bandpass(900, 1.1);
+  Biquad soften = Biquad::lowpass(4500, 0.7);
+  const double drone = loopFreq(210, loop);
+  const double waver = loopFreq(5, loop);
+  const double beat = loopFreq(38, loop);
+  // Two passes, so the filters have settled when the kept pass starts.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < loop; ++i) {
+      const double t = seconds(i);
+      // Offset so that the loop point falls mid-ramp, not on an edge of the saw.
+      const double phase = 0.4 + drone * t + 0.9 * std::sin(kTwoPi * waver * t);
+      const double saw = 2.0 * (phase - std::floor(phase)) - 1.0;
+      const double am = 1.0 + 0.35 * std::sin(kTwoPi * beat * t);
+      const double v = soften(nasal(saw)) * am + 0.25 * saw * am;
+      if (pass == 1) b[i] = v;
+    }
+  }
+  removeDc(b);
+  normalise(b, 0.55);
+  return b;
+}
+
+// A hit on an enemy: a dull knock with a crunchy noise burst and a falling squeak.
+Buffer makeHit() {
+  Rng rng(0x417);
+  Buffer b(samples(0.300));
+  Biquad crunch = Biquad::bandpass(1800, 1.5);
+  Biquad knockBody = Biquad::lowpass(400, 0.8);
+  double phase = 0;
+  for (int i = 0; i < static_cast<int>(b.size()); ++i) {
+    const double t = seconds(i);
+    const double n = rng.bipolar();
+    const double knock = 1.4 * knockBody(n) * std::exp(-t / 0.030);
+    const double grit = crunch(n) * std::exp(-t / 0.045);
+    phase += kTwoPi * (900 * std::exp(-t / 0.08) + 180) / kRate;
+    const double squeak = 0.45 * std::sin(phase) * std::exp(-t / 0.09) * std::min(1.0, t / 0.005);
+    b[i] = knock + grit + squeak;
+  }
+  removeDc(b);
+  fadeEnds(b, 0.0005, 0.050);
+  normalise(b, 0.80);
+  return b;
+}
+
+// A shot: a quick, soft "pew" falling in pitch with a puff of air.
+Buffer makeShoot() {
+  Rng rng(0x5407);
+  Buffer b(samples(0.110));
+  Biquad puff = Biquad::bandpass(2400, 1.0);
+  double phase = 0;
+  for (int i = 0; i < static_cast<int>(b.size()); ++i) {
+    const double t = seconds(i);
+    phase += kTwoPi * (1500 * std::exp(-t / 0.03) + 350) / kRate;
+    const double tone = std::sin(phase) * std::exp(-t / 0.035);
+    const double air = 0.3 * puff(rng.bipolar()) * std::exp(-t / 0.010);
+    b[i] = tone + air;
+  }
+  removeDc(b);
+  fadeEnds(b, 0.001, 0.030);
+  normalise(b, 0.55);
+  return b;
+}
+
+// Swallowed: a deep rising slurp that ends in a soft gulp.
+Buffer makeSwallow() {
+  Rng rng(0x5A11);
+  const int n = samples(0.600);
+  Buffer b(n);
+  Biquad throat = Biquad::bandpass(300, 3.0);
+  double phase = 0;
+  for (int i = 0; i < n; ++i) {
+    const double t = seconds(i);
+    const double x = static_cast<double>(i) / n;
+    if ((i & 15) == 0) throat.tune(250 + 900 * x * x, 3.0);
+    const double slurp = 1.6 * throat(rng.bipolar()) * std::sin(kPi * std::min(1.0, x / 0.8));
+    phase += kTwoPi * (70 + 60 * x) / kRate;
+    const double gulpEnv = x > 0.78 ? std::exp(-(t - 0.78 * 0.6) / 0.05) : 0.0;
+    const double gulp = std::sin(phase) * gulpEnv;
+    b[i] = slurp + gulp;
+  }
+  removeDc(b);
+  fadeEnds(b, 0.010, 0.040);
+  normalise(b, 0.75);
+  return b;
+}
+
 // A page-turn swoosh: noise through a band-pass that sweeps up and back down
 // under a smooth bell-shaped swell.
 Buffer makePush() {
@@ -639,7 +730,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::array<Clip, 10> clips{{
+  const std::array<Clip, 14> clips{{
       {"click", makeClick},
       {"bgmusic", makeMusic},
       {"balloon", makeBalloon},
@@ -650,6 +741,10 @@ int main(int argc, char** argv) {
       {"push", makePush},
       {"applaud", makeApplaud},
       {"gamelose", makeGameLose},
+      {"bee", makeBee},
+      {"hit", makeHit},
+      {"shoot", makeShoot},
+      {"swallow", makeSwallow},
   }};
 
   for (const Clip& clip : clips) {
