@@ -10,6 +10,19 @@ bool InputState::keyDown(const std::string& name) const {
     return std::find(keysDown_.begin(), keysDown_.end(), name) != keysDown_.end();
 }
 
+bool InputState::keyHeld(const std::string& name) const {
+    return std::find(keysHeld_.begin(), keysHeld_.end(), name) != keysHeld_.end();
+}
+
+void InputState::applyKey(const std::string& name) {
+    keysDown_.push_back(name);
+    if (!keyHeld(name)) keysHeld_.push_back(name);
+}
+
+void InputState::applyKeyUp(const std::string& name) {
+    keysHeld_.erase(std::remove(keysHeld_.begin(), keysHeld_.end(), name), keysHeld_.end());
+}
+
 std::vector<InputState::Queued> InputState::beginFrame() {
     keysDown_.clear();
     pressedThisFrame_ = releasedThisFrame_ = false;
@@ -60,6 +73,7 @@ void InputState::applyTouch(const Queued& q) {
 }
 
 bool Input::getKeyDown(const std::string& name) { return runtime().input().keyDown(name); }
+bool Input::getKey(const std::string& name) { return runtime().input().keyHeld(name); }
 Vec2 Input::mousePosition() { return runtime().input().pointerPosition(); }
 bool Input::mouseHeld() { return runtime().input().pointerHeld(); }
 bool Input::mousePressed() { return runtime().input().pointerPressedThisFrame(); }

@@ -35,7 +35,7 @@ struct PointerEvent {
 class InputState {
 public:
     struct Queued {
-        enum class Type { PointerDown, PointerMove, PointerUp, Key, TouchBegin, TouchMove, TouchEnd, TouchCancel };
+        enum class Type { PointerDown, PointerMove, PointerUp, Key, TouchBegin, TouchMove, TouchEnd, TouchCancel, KeyUp };
         Type type;
         Vec2 position;
         std::string key;
@@ -45,12 +45,15 @@ public:
     void queuePointerDown(Vec2 screen) { queue_.push_back({Queued::Type::PointerDown, screen, {}, 0}); }
     void queuePointerMove(Vec2 screen) { queue_.push_back({Queued::Type::PointerMove, screen, {}, 0}); }
     void queuePointerUp() { queue_.push_back({Queued::Type::PointerUp, pointer_, {}, 0}); }
+    // A key going down (it stays held until its key-up).
     void queueKey(const std::string& name) { queue_.push_back({Queued::Type::Key, {}, name, 0}); }
+    void queueKeyUp(const std::string& name) { queue_.push_back({Queued::Type::KeyUp, {}, name, 0}); }
     void queueTouch(Queued::Type type, Vec2 screen, int finger = 0) { queue_.push_back({type, screen, {}, finger}); }
     void setAcceleration(Vec3 a) { acceleration_ = a; }
 
     // --- read by the game ---
     bool keyDown(const std::string& name) const;  // went down this frame
+    bool keyHeld(const std::string& name) const;  // down now (went down, not yet up)
     Vec2 pointerPosition() const { return pointer_; }
     bool pointerHeld() const { return held_; }
     bool pointerPressedThisFrame() const { return pressedThisFrame_; }
@@ -63,11 +66,13 @@ public:
     std::vector<Queued> beginFrame();
     void applyPointer(const Queued& q);
     void applyTouch(const Queued& q);
-    void applyKey(const std::string& name) { keysDown_.push_back(name); }
+    void applyKey(const std::string& name);
+    void applyKeyUp(const std::string& name);
 
 private:
     std::vector<Queued> queue_;
     std::vector<std::string> keysDown_;
+    std::vector<std::string> keysHeld_;
     std::vector<Touch> touches_;
     Vec2 pointer_;
     bool held_ = false, pressedThisFrame_ = false, releasedThisFrame_ = false;
@@ -77,6 +82,7 @@ private:
 // The game's view of input (the running runtime's state).
 struct Input {
     static bool getKeyDown(const std::string& name);
+    static bool getKey(const std::string& name);  // held down now
     static Vec2 mousePosition();
     static bool mouseHeld();
     static bool mousePressed();

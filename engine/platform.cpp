@@ -1,7 +1,6 @@
 #include "engine/platform.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <SDL.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -38,32 +37,40 @@ DesktopPlatform::DesktopPlatform() {
     language_ = languageFromLocale(locale);
 }
 
+bool isOpenableAddress(const std::string& url) {
+    for (const char* scheme : {"https://", "http://", "market://", "mailto:"})
+        if (url.rfind(scheme, 0) == 0) return true;
+    return false;
+}
+
 bool DesktopPlatform::openURL(const std::string& url) {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0 && url.rfind("market://", 0) != 0 &&
-        url.rfind("mailto:", 0) != 0) {
+    if (!isOpenableAddress(url)) {
         log::warn("openURL: refused an address that is not a web, store or mail address: " + url);
         return false;
     }
-    pid_t pid = fork();
-    if (pid < 0) {
-        log::warn("openURL: could not start xdg-open for " + url);
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        log::warn("openURL: could not open " + url + " (" + SDL_GetError() + ")");
         return false;
     }
-    if (pid == 0) {
-        execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
     log::info("openURL: " + url);
     return true;
 }
 
-bool RecordingHost::reply(const std::string& objectName, const std::string& message, const std::string& arg) {
+bool sendHostMessage(const std::string& objectName, const std::string& method, const std::string& value) {
     GameObject* g = runtime().find(objectName);
-    if (!g) return false;
-    g->sendMessage(message, arg);
+    if (!g) {
+        log::warn("host message \"" + method + "\": no active object named \"" + objectName + "\"");
+        return false;
+    }
+    if (g->sendMessage(method, value) == 0) {
+        log::warn("host message \"" + method + "\": the object \"" + objectName + "\" has no receiver for it");
+        return false;
+    }
     return true;
+}
+
+bool RecordingHost::reply(const std::string& objectName, const std::string& message, const std::string& arg) {
+    return sendHostMessage(objectName, message, arg);
 }
 
 }  // namespace eng

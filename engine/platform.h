@@ -29,8 +29,9 @@ public:
     virtual bool openURL(const std::string& url) = 0;
 };
 
-// The desktop: language from LC_ALL / LC_MESSAGES / LANG; addresses through xdg-open
-// (the address goes as one argument, never through a shell).
+// The desktop: language from LC_ALL / LC_MESSAGES / LANG; addresses through SDL_OpenURL,
+// which hands them to the system's opener (on Android too). Only web, store and mail
+// addresses are opened.
 class DesktopPlatform : public Platform {
 public:
     DesktopPlatform();
@@ -59,13 +60,25 @@ struct HostCall {
     std::vector<std::string> args;
 };
 
+// True for the addresses the game may open: http, https, store ("market:") and mail.
+bool isOpenableAddress(const std::string& url);
+
 // The Android host activity: methods called by name with zero to three strings. A call
-// that the host cannot take returns false; the caller takes its failure path.
+// that the host cannot take returns false; the caller takes its failure path. The host
+// answers by sending a named message with one string to a scene object found by name.
 class HostBridge {
 public:
     virtual ~HostBridge() = default;
     virtual bool call(const std::string& method, const std::vector<std::string>& args) = 0;
+    // Called by the runtime on the main thread once a frame, before the updates: a host
+    // whose answers arrive from another thread delivers them here.
+    virtual void deliverPending() {}
 };
+
+// Delivers one answer of the host: the message `method` with the string `value` to the
+// first active object named `objectName`. A missing object or receiver is logged; false
+// when nothing received it.
+bool sendHostMessage(const std::string& objectName, const std::string& method, const std::string& value);
 
 // On the desktop there is no host: every call fails.
 class DesktopHost : public HostBridge {

@@ -158,7 +158,10 @@ void ReplayPlayer::applyOne(Runtime& rt, const ReplayEvent& e) {
             }
             break;
         }
-        case Kind::Key: in.queueKey(e.target); break;
+        case Kind::Key:  // a tap: down this frame, not held after it
+            in.queueKey(e.target);
+            in.queueKeyUp(e.target);
+            break;
         case Kind::TouchBegin: in.queueTouch(T::TouchBegin, e.position); break;
         case Kind::TouchMove: in.queueTouch(T::TouchMove, e.position); break;
         case Kind::TouchEnd: in.queueTouch(T::TouchEnd, e.position); break;

@@ -68,6 +68,7 @@ void Runtime::runInput() {
                 routePointer(PointerEvent::Kind::Up, q.position);
                 break;
             case T::Key: input_.applyKey(q.key); break;
+            case T::KeyUp: input_.applyKeyUp(q.key); break;
             default:
                 input_.applyTouch(q);
                 if (q.finger == 0) pressedNow |= emulatePointerWithTouch(q);

@@ -109,6 +109,16 @@ int Window::eventWatch(void* self, SDL_Event* e) {
     return 0;
 }
 
+// The name the game knows a key by: "escape" for escape and the Android back key, else
+// SDL's key name in lower case ("a", "space").
+static std::string gameKeyName(const SDL_Keysym& keysym) {
+    if (keysym.sym == SDLK_ESCAPE || keysym.sym == SDLK_AC_BACK || keysym.scancode == SDL_SCANCODE_AC_BACK)
+        return "escape";
+    std::string name = SDL_GetKeyName(keysym.sym);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
 int Window::fingerIndex(long long fingerId, bool create) {
     if (auto it = fingers_.find(fingerId); it != fingers_.end()) return it->second;
     if (!create) return -1;
@@ -159,16 +169,17 @@ bool Window::handleEvent(const SDL_Event& e) {
         }
         case SDL_KEYDOWN: {
             if (e.key.repeat) break;
-            SDL_Keycode key = e.key.keysym.sym;
-            if (key == SDLK_ESCAPE || key == SDLK_AC_BACK || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
-                in.queueKey("escape");
-            } else if (key == SDLK_F11) {
+            if (e.key.keysym.sym == SDLK_F11) {
                 toggleFullscreen();
-            } else {
-                std::string name = SDL_GetKeyName(key);
-                std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-                if (!name.empty()) in.queueKey(name);
+                break;
             }
+            std::string name = gameKeyName(e.key.keysym);
+            if (!name.empty()) in.queueKey(name);
+            break;
+        }
+        case SDL_KEYUP: {
+            std::string name = gameKeyName(e.key.keysym);
+            if (!name.empty() && e.key.keysym.sym != SDLK_F11) in.queueKeyUp(name);
             break;
         }
         default: break;

@@ -1,6 +1,6 @@
 #pragma once
 // Fixed configuration of the build: device names, the store and leaderboard identifiers and
-// a gravity constant. Only the store page is used (by GameManager::rate). A component so
+// a gravity constant. Only AppId is used (by GameManager::rate). A component so
 // that scenes may carry it; it has no behaviour.
 #include <string>
 
@@ -15,8 +15,8 @@ public:
     static inline const std::string LEADER_BOARD_ID = "com.norvelle.zephlume";
     // The store lists the game under its package name; there is no separate numeric id.
     static inline const int appid = 0;
-    // The rating address is STORE_PAGE_PREFIX followed by AppId.
-    static inline const std::string STORE_PAGE_PREFIX = "https://play.google.com/store/apps/details?id=";
+    // The rating address is the configured store page prefix (state/game_config.h)
+    // followed by AppId.
     static inline const std::string AppId = "com.norvelle.zephlume";
     static inline const std::string AndroidBuddleId = "com.norvelle.zephlume";
     static inline const bool IS_PC = false;

@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 #include "frontend/localization.h"
 #include "state/const.h"
+#include "state/game_config.h"
 #include "state/game_data.h"
 #include "state/leaderboard.h"
 #include "state/music_script.h"
@@ -207,7 +208,7 @@ void GameManager::ReportProgress(const std::string& achievementId, double progre
 }
 
 void GameManager::rate() {
-    const std::string address = Const::STORE_PAGE_PREFIX + Const::AppId;
+    const std::string address = config::get("storePagePrefix") + Const::AppId;
     if (!eng::runtime().platform().openURL(address)) eng::log::warn("rate: could not open " + address);
 }
 

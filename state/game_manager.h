@@ -55,7 +55,7 @@ public:
     void ShowLeaderboard();
     void ShowAchievements();
     void ReportProgress(const std::string& achievementId, double progress);
-    // Opens the game's store page (Const::STORE_PAGE_PREFIX + Const::AppId).
+    // Opens the game's store page (the configured "storePagePrefix" + Const::AppId).
     void rate();
 
     void showBanner();
