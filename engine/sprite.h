@@ -23,6 +23,23 @@ public:
     Vec2 pivot{0.5f, 0.5f};    // the point of the image at the object's position (0,0: bottom left)
     Color color() const override { return tint; }
     void setColor(Color c) override { tint = c; }
+
+    // The drawn size in world units before the transform's scale: `size`, or the image's
+    // own size at 40 px a unit when `size` is zero.
+    Vec2 unscaledSize() const;
 };
+
+// An axis-aligned rectangle in world space.
+struct Bounds {
+    Vec2 min, max;
+    Vec2 center() const { return (min + max) * 0.5f; }
+    Vec2 size() const { return max - min; }
+    Vec2 extents() const { return (max - min) * 0.5f; }
+};
+
+// The world rectangle that holds the sprite as drawn (position, pivot, rotation and scale).
+Bounds worldBounds(const SpriteRenderer& sprite);
+// The pixel size of the sprite image NAME (cached); zero when it is missing (logged once).
+Vec2 spriteImagePixels(const std::string& name);
 
 }  // namespace eng
