@@ -6,6 +6,7 @@
 #include "engine/sprite.h"
 #include "machinery_rig.h"
 #include "objects/fan_switch.h"
+#include "tests/game/sandbox_play.h"
 
 using Brellora::FanSwitch;
 using machinery::Hand;
@@ -171,6 +172,23 @@ TEST_F(Fans, TheRaysSpreadOverTheFanAndTheBladesFollowTheSwitch) {
     EXPECT_EQ(blades->getFloat("fanDir"), -1);
     h.release();
     EXPECT_EQ(blades->getFloat("fanDir"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FanSandbox, TheBlowingFanAndThenTheSuckingOneCarryThePairAcrossTheLine) {
+    rig::Level L;
+    ASSERT_TRUE(sandbox::play(L, "sandbox_fan", 9));
+    int balloons = 0;
+    for (auto& child : L.at("hero")->children()) {
+        if (child->name() == "balloon") ++balloons;
+        EXPECT_GT(child->transform().position().x, 6) << child->path() << " crossed the line at x 6";
+    }
+    EXPECT_EQ(balloons, 2) << "no balloon burst";
+    EXPECT_EQ(L.sounds("fan"), 2) << "each fan sounded while held";
+    EXPECT_FALSE(L.log.containsError(""));
 }
 
 }  // namespace
