@@ -149,7 +149,7 @@ std::shared_ptr<AudioClip> loadAudioClip(const std::string& resourceName) {
     if (auto it = s.clips.find(*name); it != s.clips.end()) return it->second;
     std::shared_ptr<AudioClip> clip;
     auto path = resources::find(*name, {".wav", ".ogg"});
-    if (!path) log::warn("sound \"" + resourceName + "\" not found (looked for " + *name + ".wav and .ogg)");
+    if (!path) log::error("sound \"" + resourceName + "\" not found (looked for " + *name + ".wav and .ogg)");
     else clip = s.backend->load(name->substr(name->rfind('/') + 1), path->string());
     s.clips[*name] = clip;
     return clip;

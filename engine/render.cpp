@@ -16,7 +16,6 @@
 #include "engine/camera.h"
 #include "engine/gameobject.h"
 #include "engine/log.h"
-#include "engine/resources.h"
 #include "engine/sprite.h"
 #include "engine/text_render.h"
 #include "engine/ui.h"
@@ -70,11 +69,8 @@ public:
 private:
     SpriteTexture load(const std::string& name) {
         SpriteTexture out;
-        auto path = resources::find("sprites/" + name, {".svg", ".png"});
-        if (!path) {
-            log::warn("sprite \"" + name + "\" not found (looked for assets/sprites/" + name + ".svg and .png)");
-            return out;
-        }
+        auto path = findSprite(name);
+        if (!path) return out;
         std::string file = path->string();
         SDL_Surface* surface = IMG_Load(file.c_str());
         if (!surface) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/load_check.h"
 #include "engine/runtime_internal.h"
 #include "engine/scene_loader.h"
 
@@ -46,7 +47,9 @@ GameObject* Runtime::createObject(const std::string& name, Transform* parent) {
 GameObject* Runtime::instantiateTemplate(const std::string& name, Transform* parent) {
     auto g = loader_->buildTemplate(name);
     if (!g) return nullptr;
-    return attach(std::move(g), parent);
+    GameObject* raw = attach(std::move(g), parent);
+    checkLoadedObjects({raw}, "template \"" + name + "\"");
+    return raw;
 }
 
 void Runtime::dontDestroyOnLoad(GameObject* g) {

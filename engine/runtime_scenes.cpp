@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/load_check.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene_loader.h"
@@ -125,6 +126,7 @@ void Runtime::commitScene(int buildIndex, std::vector<std::unique_ptr<GameObject
         roots_.push_back(std::move(g));
     }
     for (GameObject* g : added) goLive(g);
+    checkLoadedObjects(added, "scene \"" + activeScene_ + "\"");
     for (Module* m : moduleSnapshot()) m->onSceneLoaded();
 }
 

@@ -31,15 +31,13 @@ Vec2 spriteImagePixels(const std::string& name) {
     static std::map<std::string, Vec2> cache;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     Vec2 pixels;
-    if (auto path = resources::find("sprites/" + name, {".svg", ".png"})) {
+    if (auto path = findSprite(name)) {
         if (SDL_Surface* surface = IMG_Load(path->string().c_str())) {
             pixels = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
             SDL_FreeSurface(surface);
         } else {
             log::error("sprite \"" + name + "\": cannot read " + path->string() + ": " + IMG_GetError());
         }
-    } else {
-        log::warn("sprite \"" + name + "\" not found (looked for assets/sprites/" + name + ".svg and .png)");
     }
     cache.emplace(name, pixels);
     return pixels;
@@ -72,6 +70,12 @@ Bounds worldBounds(const SpriteRenderer& sprite) {
         b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
     }
     return b;
+}
+
+std::optional<std::filesystem::path> findSprite(const std::string& name, const std::string& where) {
+    auto path = resources::find("sprites/" + name, {".svg", ".png"});
+    if (!path) log::error(where + "sprite \"" + name + "\" not found (looked for assets/sprites/" + name + ".svg and .png)");
+    return path;
 }
 
 }  // namespace eng

@@ -1,12 +1,14 @@
 #pragma once
 // World drawing: sprite renderers. Sprites are often animated, so the animator comes along.
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/animator.h"
 #include "engine/component.h"
 #include "engine/math.h"
-#include "engine/tween.h"
 #include "engine/registry.h"
+#include "engine/tween.h"
 
 namespace eng {
 
@@ -41,5 +43,8 @@ struct Bounds {
 Bounds worldBounds(const SpriteRenderer& sprite);
 // The pixel size of the sprite image NAME (cached); zero when it is missing (logged once).
 Vec2 spriteImagePixels(const std::string& name);
+// The file of the sprite NAME (assets/sprites/NAME.svg, else .png). When there is none, an
+// error line names the sprite and where it was looked for, after `where` (who asked).
+std::optional<std::filesystem::path> findSprite(const std::string& name, const std::string& where = "");
 
 }  // namespace eng

@@ -6,8 +6,8 @@
 #include <typeindex>
 
 #include "engine/log.h"
-#include "engine/runtime.h"
 #include "engine/registry.h"
+#include "engine/runtime.h"
 
 template <class T>
 class Singleton : public eng::Component {

@@ -161,15 +161,20 @@ TEST_F(RenderTest, ALabelOnARectangleTooWideForAWrapWidthStillDraws) {
     EXPECT_TRUE(presentation->screenshot((dir / "wide.png").string()));
 }
 
-TEST_F(RenderTest, MissingSpriteIsLoggedOnceAndTheFrameGoesOn) {
+// Once as the scene loads (naming the scene and the first object that shows it), and once
+// more when drawing first asks for it; never again frame after frame.
+TEST_F(RenderTest, MissingSpriteIsLoggedOnceAtLoadAndOnceByTheDrawingAndTheFrameGoesOn) {
     ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [
       {"name": "a", "components": [{"type": "SpriteRenderer", "sprite": "no_such_sprite"}]},
       {"name": "b", "components": [{"type": "SpriteRenderer", "sprite": "no_such_sprite"}]}]})"));
+    EXPECT_TRUE(log.containsError("SpriteRenderer \"a\": sprite \"no_such_sprite\" not found"));
+    rt.frames(3);
+    presentation->drawFrame();
     rt.frames(3);
     presentation->drawFrame();
     int lines = 0;
-    for (auto& l : log.lines()) lines += l.text.find("no_such_sprite") != std::string::npos;
-    EXPECT_EQ(lines, 1);
+    for (auto& l : log.lines()) lines += l.level == LogLevel::Error && l.text.find("no_such_sprite") != std::string::npos;
+    EXPECT_EQ(lines, 2);
     EXPECT_FALSE(presentation->screenshot((dir / "missing" / "x.png").string()));  // no such folder
     EXPECT_TRUE(log.containsError("x.png"));
 }

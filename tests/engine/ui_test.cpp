@@ -382,4 +382,51 @@ TEST_F(UiTest, MismatchedReceiverListsAreRefusedWithALogLine) {
     EXPECT_TRUE(get<UiReceiver>("a")->calls.empty());
 }
 
+
+// Wiring is checked as the scene loads, before anything is pressed: a slip is an error
+// naming the scene, the control and the handler; wiring that acts twice is a warning.
+TEST_F(UiTest, ControlWiringIsCheckedWhenTheSceneLoads) {
+    struct Case {
+        const char* name;
+        const char* control;   // the control's component entry
+        LogLevel level;
+        const char* logged;    // a fragment of the line, or "" for a clean load
+    };
+    const Case cases[] = {
+        {"well wired", R"({"type": "Button", "clickReceivers": ["@a", "@b"], "clickMessages": ["onButton"]})", LogLevel::Info, ""},
+        {"misspelt handler", R"({"type": "Button", "clickReceivers": ["@a"], "clickMessages": ["onButon"]})", LogLevel::Error,
+         R"(scene "wiring": Button "C/ctl": receiver "a" has no handler "onButon")"},
+        {"misspelt on a toggle", R"({"type": "Toggle", "changeReceivers": ["@b"], "changeMessages": ["onToggel"]})",
+         LogLevel::Error, R"(scene "wiring": Toggle "C/ctl": receiver "b" has no handler "onToggel")"},
+        {"lists that do not pair", R"({"type": "Button", "clickReceivers": ["@a", "@b"], "clickMessages": ["onButton", "onButton", "onButton"]})",
+         LogLevel::Error, R"(Button "C/ctl": 2 click receivers but 3 handler names)"},
+        {"handlers without receivers", R"({"type": "Slider", "changeMessages": ["onSlider"]})", LogLevel::Error,
+         R"(Slider "C/ctl": 1 change handler names but no receivers)"},
+        {"two handlers on one receiver", R"({"type": "Button", "clickReceivers": ["@a", "@a"], "clickMessages": ["onButton", "onToggle"]})",
+         LogLevel::Warning, R"(Button "C/ctl": wired to 2 handlers on "a" ("onButton", "onToggle"))"},
+        {"a handler two components answer", R"({"type": "Button", "clickReceivers": ["@twice"], "clickMessages": ["onButton"]})",
+         LogLevel::Warning, R"(handler "onButton" is answered by 2 components of "twice")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        std::string scene = std::string(R"({"objects": [
+          {"name": "a", "components": [{"type": "UiReceiver"}]},
+          {"name": "b", "components": [{"type": "UiReceiver"}]},
+          {"name": "twice", "components": [{"type": "UiReceiver"}, {"type": "UiReceiver"}]},
+          {"name": "C", "components": [{"type": "Canvas"}], "children": [
+            {"name": "ctl", "components": [{"type": "RectTransform"}, {"type": "Image"}, )") + c.control + "]}]}]}";
+        ASSERT_TRUE(rt.loadSceneFromText(scene, "wiring"));
+        std::vector<std::string> noisy;
+        for (auto& l : log.lines())
+            if (l.level != LogLevel::Info) noisy.push_back(l.text);
+        if (!*c.logged) {
+            EXPECT_TRUE(noisy.empty()) << noisy.front();
+            continue;
+        }
+        ASSERT_EQ(noisy.size(), 1u);
+        EXPECT_NE(noisy[0].find(c.logged), std::string::npos) << noisy[0];
+        EXPECT_EQ(log.lines().back().level, c.level);
+    }
+}
 }  // namespace
