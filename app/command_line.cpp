@@ -47,6 +47,12 @@ const std::map<std::string, Setter>& valueOptions() {
              o.lang = v;
              return std::string();
          }},
+        {"--host",
+         [](CommandLine& o, const std::string& v) {
+             if (v != "desktop" && v != "sim") return std::string("--host takes desktop or sim, not \"" + v + "\"");
+             o.host = v;
+             return std::string();
+         }},
         {"--seed",
          [](CommandLine& o, const std::string& v) {
              long long n = 0;
@@ -116,6 +122,8 @@ const char* usageText() {
            "  --pref-int KEY=VALUE     store a whole number before the first scene loads\n"
            "  --pref-string KEY=VALUE  store a text before the first scene loads\n"
            "  --lang en|zh             the system language\n"
+           "  --host desktop|sim       the host activity: desktop (default) has none, so adverts and videos fail;\n"
+           "                           sim shows a simulated rewarded video and logs advert calls\n"
            "  --seed N                 the game's random source (headless runs default to a fixed seed)\n"
            "  --seconds S              stop after S seconds\n"
            "  --replay FILE            play timed input from FILE\n"

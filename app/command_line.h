@@ -12,6 +12,7 @@ struct CommandLine {
     std::vector<std::pair<std::string, int>> prefInts;
     std::vector<std::pair<std::string, std::string>> prefStrings;
     std::string lang;                  // "", "en" or "zh"
+    std::string host = "desktop";      // "desktop" or "sim"
     std::optional<unsigned> seed;
     std::optional<double> seconds;
     std::string replayPath;

@@ -16,6 +16,7 @@
 #include "engine/report.h"
 #include "engine/runtime.h"
 #include "engine/settings.h"
+#include "publisher/sim_host.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ int runGame(Run& run) {
     eng::RuntimeOptions ro;
     ro.settings = eng::openSqliteSettings(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath);
     ro.platform = makePlatform(o.lang);
+    if (o.host == "sim") ro.host = std::make_unique<ZRSimHost>();
     ro.seed = o.seed ? *o.seed : (o.headless ? kHeadlessSeed : std::random_device{}());
     eng::Runtime rt(std::move(ro));
 

@@ -15,6 +15,7 @@ void Runtime::frame(double realSec) {
     gameTime_ += deltaTime_;
 
     runInput();
+    if (host_) host_->deliverPending();  // the host's answers arrive like input, before the updates
     runStarts();
     runFixedSteps();
     runStarts();
