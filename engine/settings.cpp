@@ -1,11 +1,19 @@
+// Stored settings. Sections: the memory store; SQLite helpers; opening a file (strict
+// read-write, read-only, salvage of a damaged file, setting it aside); the SQLite store
+// with its writer thread; openSqliteSettings.
 #include "engine/settings.h"
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,24 +38,36 @@ std::string MemorySettings::getString(const std::string& key, const std::string&
     return v ? *v : defaultValue;
 }
 
-void MemorySettings::setInt(const std::string& key, int value) { values_[key] = value; }
+void MemorySettings::setInt(const std::string& key, int value) {
+    values_[key] = value;
+    ++writes_;
+}
 
-void MemorySettings::setString(const std::string& key, const std::string& value) { values_[key] = value; }
+void MemorySettings::setString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+    ++writes_;
+}
 
 bool MemorySettings::hasKey(const std::string& key) const { return values_.count(key) != 0; }
 
-void MemorySettings::deleteKey(const std::string& key) { values_.erase(key); }
-
-// ---------------------------------------------------------------------------------------
-// SQLite store
+void MemorySettings::deleteKey(const std::string& key) {
+    values_.erase(key);
+    ++writes_;
+}
 
 namespace {
 
 namespace fs = std::filesystem;
+using Values = std::map<std::string, SettingValue>;
 
 constexpr const char* kMemoryPath = ":memory:";
-// How long a statement waits for another process's lock before giving up.
-constexpr int kBusyTimeoutMs = 2000;
+// How long a statement waits for another program's lock before it gives up. Commits run
+// on the writer thread and are tried again later.
+constexpr int kBusyTimeoutMs = 1000;
+// A failed commit is tried again after this long (sooner on a flush).
+constexpr std::chrono::milliseconds kRetryAfter{1000};
+// How many key names a log line lists.
+constexpr std::size_t kKeysNamed = 8;
 
 // The value column has no declared type, so it has no affinity: an int stays an INTEGER
 // and a string stays TEXT, even "42". The storage class is the key's type.
@@ -61,6 +81,11 @@ constexpr const char* kUpsert =
     " ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM settings WHERE key = ?1";
 constexpr const char* kSelectAll = "SELECT key, value FROM settings";
+// Read the other way round, a damaged table still gives the rows behind the damage.
+constexpr const char* kSelectAllBackwards = "SELECT key, value FROM settings ORDER BY key DESC";
+
+// ---------------------------------------------------------------------------------------
+// SQLite helpers
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -72,22 +97,6 @@ struct StmtFinalizer {
 };
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
-// Why a file could not be used.
-enum class OpenFailure {
-    None,
-    Corrupt,  // not a database, damaged, or not our schema: set it aside
-    Other,    // I/O, permissions, locked for too long: leave the file alone
-};
-
-struct OpenResult {
-    DbPtr db;
-    StmtPtr upsert;
-    StmtPtr remove;
-    std::map<std::string, SettingValue> values;
-    OpenFailure failure = OpenFailure::None;
-    std::string reason;
-};
-
 bool isCorruptionCode(int rc) {
     int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -97,6 +106,91 @@ std::string describe(sqlite3* db, int rc) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return text + " (code " + std::to_string(rc) + ")";
 }
+
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+StmtPtr prepare(sqlite3* db, const char* sql, int& rc) {
+    sqlite3_stmt* s = nullptr;
+    rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    return StmtPtr(s);
+}
+
+// Runs a statement expected to produce single-column text rows; collects them.
+int queryText(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
+    int rc = SQLITE_OK;
+    StmtPtr stmt = prepare(db, sql, rc);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt.get(), 0);
+        rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Steps a (key, value) select and keeps every row of a type we write; stops at the first
+// error, keeping what was read before it.
+int readRows(sqlite3_stmt* s, Values& into) {
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+        switch (sqlite3_column_type(s, 1)) {
+            case SQLITE_INTEGER: {
+                sqlite3_int64 v = sqlite3_column_int64(s, 1);
+                // Out of range for an int: written by something else; readers get defaults.
+                if (v >= INT_MIN && v <= INT_MAX) into[key] = static_cast<int>(v);
+                break;
+            }
+            case SQLITE_TEXT: {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+                into[key] = std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+                break;
+            }
+            default: break;  // reals and blobs are not settings we wrote
+        }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Reads what can be read of the settings table, both ways round past any damage.
+// Returns the number of errors met (0: the whole table was read).
+int readEveryReadableRow(sqlite3* db, Values& into) {
+    int errors = 0;
+    for (const char* sql : {kSelectAll, kSelectAllBackwards}) {
+        int rc = SQLITE_OK;
+        StmtPtr stmt = prepare(db, sql, rc);
+        if (rc == SQLITE_OK) rc = readRows(stmt.get(), into);
+        if (rc == SQLITE_OK) return errors;  // a full pass has everything
+        ++errors;
+    }
+    return errors;
+}
+
+std::string keyList(const std::vector<std::string>& keys) {
+    std::string text;
+    for (std::size_t i = 0; i < keys.size() && i < kKeysNamed; ++i) text += (i ? ", '" : "'") + keys[i] + "'";
+    if (keys.size() > kKeysNamed) text += " and " + std::to_string(keys.size() - kKeysNamed) + " more";
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening a file
+
+// Why a file could not be used.
+enum class OpenFailure {
+    None,
+    Corrupt,  // not a database, damaged, or not our schema: set it aside
+    Other,    // I/O, permissions, full, locked for too long: leave the file alone
+};
+
+struct OpenResult {
+    DbPtr db;
+    StmtPtr upsert;
+    StmtPtr remove;
+    Values values;
+    OpenFailure failure = OpenFailure::None;
+    std::string reason;
+};
 
 // Drops the connection and records why the file was turned down.
 OpenResult reject(OpenResult&& r, OpenFailure failure, std::string reason) {
@@ -116,23 +210,20 @@ OpenResult fail(OpenResult&& r, int rc, const std::string& what) {
 
 OpenResult corrupt(OpenResult&& r, const std::string& what) { return reject(std::move(r), OpenFailure::Corrupt, what); }
 
-int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
-// Runs a statement expected to produce single-column text rows; collects them.
-int queryText(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    StmtPtr stmt(raw);
-    if (rc != SQLITE_OK) return rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(stmt.get(), 0);
-        rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+// Names of the tables in the file, or an error code.
+int tableNames(sqlite3* db, std::vector<std::string>& names) {
+    return queryText(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", names);
 }
 
-// Opens `path`, checks it and readies the statements. Never touches the file on failure.
-OpenResult tryOpen(const std::string& path) {
+bool contains(const std::vector<std::string>& names, const char* name) {
+    for (const auto& n : names)
+        if (n == name) return true;
+    return false;
+}
+
+// Opens `path` for reading and writing, checks it and readies the statements. Never
+// changes the file on failure.
+OpenResult tryOpenForWriting(const std::string& path) {
     OpenResult r;
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -141,6 +232,8 @@ OpenResult tryOpen(const std::string& path) {
     sqlite3* db = r.db.get();
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // SQLite quietly opens a write-protected file read-only.
+    if (sqlite3_db_readonly(db, "main") == 1) return reject(std::move(r), OpenFailure::Other, "the file is read-only");
 
     // The first read of the file: a garbage file fails here with "not a database".
     std::vector<std::string> rows;
@@ -154,27 +247,22 @@ OpenResult tryOpen(const std::string& path) {
     // Everything up to the verdict only reads, so a file that is set aside keeps its bytes.
     // A database that holds other tables but not ours belongs to something else.
     rows.clear();
-    rc = queryText(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", rows);
+    rc = tableNames(db, rows);
     if (rc != SQLITE_OK) return fail(std::move(r), rc, "cannot read the schema");
-    bool haveTable = false;
-    for (const auto& name : rows) haveTable = haveTable || name == "settings";
+    bool haveTable = contains(rows, "settings");
     if (!haveTable && !rows.empty()) return corrupt(std::move(r), "not a settings database (no settings table)");
 
     // Preparing against the actual table is the schema check: wrong columns or a key
     // that isn't unique make these fail.
-    auto prepare = [&](const char* sql, StmtPtr& out) {
-        sqlite3_stmt* s = nullptr;
-        int prc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-        out.reset(s);
-        return prc;
-    };
     StmtPtr selectAll;
     auto prepareAll = [&] {
         int prc;
-        if ((prc = prepare(kUpsert, r.upsert)) != SQLITE_OK || (prc = prepare(kDelete, r.remove)) != SQLITE_OK ||
-            (prc = prepare(kSelectAll, selectAll)) != SQLITE_OK)
-            return prc;
-        return SQLITE_OK;
+        r.upsert = prepare(db, kUpsert, prc);
+        if (prc != SQLITE_OK) return prc;
+        r.remove = prepare(db, kDelete, prc);
+        if (prc != SQLITE_OK) return prc;
+        selectAll = prepare(db, kSelectAll, prc);
+        return prc;
     };
     if (haveTable && (rc = prepareAll()) != SQLITE_OK) {
         if ((rc & 0xff) == SQLITE_ERROR)
@@ -197,28 +285,53 @@ OpenResult tryOpen(const std::string& path) {
         if (rc != SQLITE_OK) return fail(std::move(r), rc, "cannot prepare statements");
     }
 
-    while ((rc = sqlite3_step(selectAll.get())) == SQLITE_ROW) {
-        sqlite3_stmt* s = selectAll.get();
-        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
-        switch (sqlite3_column_type(s, 1)) {
-            case SQLITE_INTEGER: {
-                sqlite3_int64 v = sqlite3_column_int64(s, 1);
-                // Out of range for an int: written by something else; readers get defaults.
-                if (v >= INT_MIN && v <= INT_MAX) r.values[key] = static_cast<int>(v);
-                break;
-            }
-            case SQLITE_TEXT: {
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-                r.values[key] = std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
-                break;
-            }
-            default: break;  // reals and blobs are not settings we wrote
+    rc = readRows(selectAll.get(), r.values);
+    if (rc != SQLITE_OK) return fail(std::move(r), rc, "cannot read settings");
+    return r;
+}
+
+// "file:" URI of a path, every byte that could mean something in a URI escaped.
+std::string fileUri(const std::string& path, const char* query) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                     c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
         }
     }
-    if (rc != SQLITE_DONE) return fail(std::move(r), rc, "cannot read settings");
-    if (sqlite3_db_readonly(db, "main") == 1)
-        log::warn("settings: " + path + " is read-only; changes will not be kept");
+    return uri + "?" + query;
+}
+
+// Reads whatever rows of the settings table can be read, without writing anything: first
+// read-only, then (for a folder where not even the shared-memory file can be made) as an
+// immutable file. Damage is read around.
+OpenResult tryRead(const std::string& path) {
+    OpenResult r;
+    std::string lastReason;
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(fileUri(path, query).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        DbPtr db(raw);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db.get(), 1);
+            sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+            std::vector<std::string> tables;
+            rc = tableNames(db.get(), tables);
+            if (rc == SQLITE_OK) {
+                if (contains(tables, "settings")) readEveryReadableRow(db.get(), r.values);
+                return r;
+            }
+        }
+        lastReason = describe(db.get(), rc);
+    }
+    r.failure = OpenFailure::Other;
+    r.reason = "cannot read it: " + lastReason;
     return r;
 }
 
@@ -249,16 +362,50 @@ std::string setAside(const std::string& path) {
     return {};
 }
 
+// ---------------------------------------------------------------------------------------
+// The SQLite store
+
+// One write: a value, or no value for a delete.
+struct Change {
+    std::string key;
+    std::optional<SettingValue> value;
+};
+
+// The frame thread owns `values_` and `staged_`; at the end of a frame it moves the staged
+// writes to `queue_`, which the writer thread takes whole into one transaction. The writer
+// owns the connection and `unsaved_`, the writes not yet committed; a failed commit keeps
+// them and is tried again with whatever came in meanwhile, so a batch is never split.
+// Log lines of the writer wait in `mail_` for the frame thread, which owns the log.
 class SqliteSettings : public Settings {
 public:
+    // A store that writes to `opened` (null db: a store that keeps nothing, canSave() false).
     SqliteSettings(OpenResult&& opened, std::string path)
         : db_(std::move(opened.db)),
           upsert_(std::move(opened.upsert)),
           remove_(std::move(opened.remove)),
           values_(std::move(opened.values)),
-          path_(std::move(path)) {}
+          path_(std::move(path)),
+          keepsNothing_(!db_) {
+        if (!keepsNothing_) writer_ = std::thread([this] { writerLoop(); });
+    }
 
     ~SqliteSettings() override {
+        handOff();
+        if (writer_.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                stop_ = true;
+            }
+            wake_.notify_all();
+            writer_.join();
+        }
+        deliverMail();
+        if (!unsaved_.empty()) {
+            std::vector<std::string> keys;
+            for (auto& [key, change] : unsaved_) keys.push_back(key);
+            log::error("settings: " + std::to_string(keys.size()) + " changes could not be saved to " + path_ + " (" +
+                       keyList(keys) + ")");
+        }
         upsert_.reset();
         remove_.reset();
         db_.reset();
@@ -279,58 +426,257 @@ public:
     }
 
     void setInt(const std::string& key, int value) override {
-        sqlite3_stmt* s = upsert_.get();
-        bindKey(s, key);
-        sqlite3_bind_int(s, 2, value);
-        if (run(s, key)) values_[key] = value;
+        values_[key] = value;
+        stage(key, value);
     }
 
     void setString(const std::string& key, const std::string& value) override {
-        sqlite3_stmt* s = upsert_.get();
-        bindKey(s, key);
-        sqlite3_bind_text64(s, 2, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (run(s, key)) values_[key] = value;
+        values_[key] = value;
+        stage(key, value);
     }
 
     bool hasKey(const std::string& key) const override { return values_.count(key) != 0; }
 
     void deleteKey(const std::string& key) override {
-        sqlite3_stmt* s = remove_.get();
-        bindKey(s, key);
-        if (run(s, key)) values_.erase(key);
+        values_.erase(key);
+        stage(key, std::nullopt);
     }
-
-    // Every set is already its own committed transaction.
-    void flush() override {}
 
     std::map<std::string, SettingValue> all() const override { return values_; }
 
+    void endFrame() override {
+        if (batchDepth_ == 0) handOff();
+        if (hasMail_.load(std::memory_order_acquire)) deliverMail();
+    }
+
+    void flush() override {
+        if (batchDepth_ > 0) {
+            flushWanted_ = true;
+            return;
+        }
+        handOff();
+        if (writer_.joinable()) {
+            std::lock_guard<std::mutex> lock(m_);
+            urgent_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    bool flushAndWait(std::chrono::milliseconds maxWait) override {
+        std::uint64_t attemptsBefore = 0;
+        if (writer_.joinable()) {
+            std::lock_guard<std::mutex> lock(m_);
+            attemptsBefore = attempts_;
+        }
+        flush();
+        const std::uint64_t target = handedOff_;
+        if (writer_.joinable()) {
+            // Done when stored, or when an attempt made since the call (flush skips the
+            // retry pause) has failed.
+            std::unique_lock<std::mutex> lock(m_);
+            done_.wait_for(lock, maxWait, [&] {
+                return acknowledged_.load() >= target ||
+                       (attempts_ > attemptsBefore && !lastAttemptOk_ && lastAttemptTicket_ >= target);
+            });
+        }
+        deliverMail();
+        return acknowledged_.load() >= writesMade_;
+    }
+
+    std::uint64_t writesMade() const override { return writesMade_; }
+    std::uint64_t writesAcknowledged() const override { return acknowledged_.load(); }
+    bool canSave() const override { return !keepsNothing_ && !failing_.load(); }
+
+    // Values read from a damaged file go into this one as one batch.
+    void adopt(const Values& salvaged) {
+        SettingsBatch batch(*this);
+        for (const auto& [key, value] : salvaged) {
+            if (auto* i = std::get_if<int>(&value))
+                setInt(key, *i);
+            else
+                setString(key, std::get<std::string>(value));
+        }
+    }
+
+protected:
+    void beginBatch() override { ++batchDepth_; }
+    void endBatch() override {
+        if (batchDepth_ > 0 && --batchDepth_ == 0 && flushWanted_) {
+            flushWanted_ = false;
+            flush();
+        }
+    }
+
 private:
-    static void bindKey(sqlite3_stmt* s, const std::string& key) {
-        sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    using Clock = std::chrono::steady_clock;
+
+    void stage(const std::string& key, std::optional<SettingValue> value) {
+        ++writesMade_;
+        if (keepsNothing_) return;
+        staged_.push_back({key, std::move(value)});
     }
 
-    // Steps a write in autocommit mode: when it returns true the change is on disk.
-    // The cache only follows writes that made it into the file.
-    bool run(sqlite3_stmt* s, const std::string& key) {
-        int rc = sqlite3_step(s);
-        bool ok = rc == SQLITE_DONE;
-        if (!ok)
-            log::error("settings: could not write key '" + key + "' to " + path_ + ": " + describe(db_.get(), rc));
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        return ok;
+    // Gives the staged writes to the writer.
+    void handOff() {
+        if (staged_.empty()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (queue_.empty()) {
+                queue_.swap(staged_);
+            } else {
+                for (auto& c : staged_) queue_.push_back(std::move(c));
+                staged_.clear();
+            }
+            queuedTicket_ = writesMade_;
+        }
+        handedOff_ = writesMade_;
+        wake_.notify_one();
     }
 
+    void post(LogLevel level, std::string text) {
+        mail_.push_back({level, std::move(text)});
+        hasMail_.store(true, std::memory_order_release);
+    }
+
+    void deliverMail() {
+        std::vector<LogLine> lines;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            lines.swap(mail_);
+            hasMail_.store(false, std::memory_order_release);
+        }
+        for (auto& l : lines) log::write(l.level, l.text);
+    }
+
+    // --- the writer thread ---
+
+    void writerLoop() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            while (!stop_) {
+                bool failing = !unsaved_.empty();
+                if (!failing && !queue_.empty()) break;
+                if (failing && (urgent_ || Clock::now() >= retryAt_)) break;
+                if (failing)
+                    wake_.wait_until(lock, retryAt_);
+                else
+                    wake_.wait(lock);
+            }
+            for (auto& c : queue_) unsaved_[std::move(c.key)] = std::move(c.value);
+            queue_.clear();
+            const std::uint64_t ticket = queuedTicket_;
+            const bool stopping = stop_;
+            urgent_ = false;
+            if (unsaved_.empty()) {
+                if (stopping) return;
+                continue;
+            }
+
+            lock.unlock();
+            std::string error;
+            const bool ok = commitUnsaved(error);
+            lock.lock();
+
+            ++attempts_;
+            lastAttemptTicket_ = ticket;
+            lastAttemptOk_ = ok;
+            if (ok) {
+                if (failing_.load()) post(LogLevel::Info, "settings: saving to " + path_ + " works again");
+                unsaved_.clear();
+                acknowledged_.store(ticket);
+                failing_.store(false);
+            } else {
+                if (!failing_.load())
+                    post(LogLevel::Error, "settings: could not save " + std::to_string(unsaved_.size()) +
+                                              " changes to " + path_ + ": " + error +
+                                              "; they are kept for this run and tried again");
+                failing_.store(true);
+                retryAt_ = Clock::now() + kRetryAfter;
+            }
+            done_.notify_all();
+            if (stopping) return;  // the exit gets one last attempt, not a wait
+        }
+    }
+
+    // One transaction with every unsaved write: all of them are stored, or none.
+    bool commitUnsaved(std::string& error) {
+        sqlite3* db = db_.get();
+        int rc = exec(db, "BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK) {
+            error = describe(db, rc);
+            return false;
+        }
+        for (const auto& [key, value] : unsaved_) {
+            sqlite3_stmt* s = value ? upsert_.get() : remove_.get();
+            sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+            if (value) {
+                if (auto* i = std::get_if<int>(&*value))
+                    sqlite3_bind_int(s, 2, *i);
+                else {
+                    const std::string& text = std::get<std::string>(*value);
+                    sqlite3_bind_text64(s, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+                }
+            }
+            rc = sqlite3_step(s);
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+            if (rc != SQLITE_DONE) {
+                error = "key '" + key + "': " + describe(db, rc);
+                rollback();
+                return false;
+            }
+        }
+        rc = exec(db, "COMMIT");
+        if (rc != SQLITE_OK) {
+            error = describe(db, rc);
+            rollback();
+            return false;
+        }
+        return true;
+    }
+
+    void rollback() {
+        if (!sqlite3_get_autocommit(db_.get())) exec(db_.get(), "ROLLBACK");
+    }
+
+    // The connection and the unsaved writes: the writer thread's once it runs.
     DbPtr db_;
     StmtPtr upsert_;
     StmtPtr remove_;
-    std::map<std::string, SettingValue> values_;
-    std::string path_;
+    std::map<std::string, std::optional<SettingValue>> unsaved_;
+    Clock::time_point retryAt_{};
+
+    // The frame thread's.
+    Values values_;
+    std::vector<Change> staged_;
+    std::uint64_t writesMade_ = 0;
+    std::uint64_t handedOff_ = 0;
+    int batchDepth_ = 0;
+    bool flushWanted_ = false;
+    const std::string path_;
+    const bool keepsNothing_;
+
+    // Shared, under m_.
+    std::mutex m_;
+    std::condition_variable wake_;  // the writer waits here for work
+    std::condition_variable done_;  // flushAndWait waits here for a commit
+    std::vector<Change> queue_;
+    std::uint64_t queuedTicket_ = 0;
+    std::uint64_t attempts_ = 0;
+    std::uint64_t lastAttemptTicket_ = 0;
+    bool lastAttemptOk_ = true;
+    bool stop_ = false;
+    bool urgent_ = false;
+    std::vector<LogLine> mail_;
+    std::atomic<bool> hasMail_{false};
+    std::atomic<std::uint64_t> acknowledged_{0};
+    std::atomic<bool> failing_{false};
+
+    std::thread writer_;  // last: starts once everything above exists
 };
 
-std::unique_ptr<Settings> openMemoryFallback() {
-    OpenResult r = tryOpen(kMemoryPath);
+std::unique_ptr<Settings> openMemory() {
+    OpenResult r = tryOpenForWriting(kMemoryPath);
     if (r.failure != OpenFailure::None) {
         log::error("settings: cannot open an in-memory database: " + r.reason);
         return std::make_unique<MemorySettings>();
@@ -338,10 +684,19 @@ std::unique_ptr<Settings> openMemoryFallback() {
     return std::make_unique<SqliteSettings>(std::move(r), kMemoryPath);
 }
 
+// A store that holds `values` for the run and writes nothing.
+std::unique_ptr<Settings> keepForTheRun(Values values, const std::string& path) {
+    OpenResult r;
+    r.values = std::move(values);
+    return std::make_unique<SqliteSettings>(std::move(r), path);
+}
+
+std::string settingsCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " setting" : " settings"); }
+
 }  // namespace
 
 std::unique_ptr<Settings> openSqliteSettings(const std::string& path) {
-    if (path.empty() || path == kMemoryPath) return openMemoryFallback();
+    if (path.empty() || path == kMemoryPath) return openMemory();
 
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) {
@@ -350,23 +705,42 @@ std::unique_ptr<Settings> openSqliteSettings(const std::string& path) {
         if (ec) log::error("settings: cannot create directory " + parent.string() + ": " + ec.message());
     }
 
-    OpenResult r = tryOpen(path);
+    OpenResult r = tryOpenForWriting(path);
+    Values salvaged;
     if (r.failure == OpenFailure::Corrupt) {
+        salvaged = tryRead(path).values;
         std::string aside = setAside(path);
         if (aside.empty()) {
-            log::error("settings: " + path + " is unusable (" + r.reason +
-                       ") and could not be moved aside; settings will not be kept this run");
-            return openMemoryFallback();
+            log::error("settings: " + path + " is unusable (" + r.reason + ") and could not be moved aside; " +
+                       settingsCount(salvaged.size()) + " read from it are kept for this run, changes will not be kept");
+            return keepForTheRun(std::move(salvaged), path);
         }
         log::error("settings: " + path + " is unusable (" + r.reason + "); moved it to " + aside +
-                   " and started a fresh file");
-        r = tryOpen(path);
+                   " and started a fresh file with the " + settingsCount(salvaged.size()) + " that could still be read");
+        r = tryOpenForWriting(path);
     }
     if (r.failure != OpenFailure::None) {
-        log::error("settings: cannot use " + path + " (" + r.reason + "); settings will not be kept this run");
-        return openMemoryFallback();
+        // Readable but not writable (a read-only file or folder, a full disk): what it
+        // holds is still this player's progress.
+        if (salvaged.empty() && exists(path)) {
+            OpenResult read = tryRead(path);
+            if (read.failure != OpenFailure::None) {
+                log::error("settings: cannot use " + path + " (" + r.reason + "; " + read.reason +
+                           "); settings will not be kept this run");
+                return keepForTheRun({}, path);
+            }
+            salvaged = std::move(read.values);
+        }
+        log::error("settings: cannot write " + path + " (" + r.reason + "); " + settingsCount(salvaged.size()) +
+                   " read from it are kept for this run, changes will not be kept");
+        return keepForTheRun(std::move(salvaged), path);
     }
-    return std::make_unique<SqliteSettings>(std::move(r), path);
+    auto store = std::make_unique<SqliteSettings>(std::move(r), path);
+    if (!salvaged.empty()) {
+        store->adopt(salvaged);
+        store->flush();
+    }
+    return store;
 }
 
 }  // namespace eng

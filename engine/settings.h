@@ -1,6 +1,14 @@
 #pragma once
 // Stored settings: a flat table of int and string keys that survives the process.
-// The desktop store is one SQLite file; every write is committed before it returns.
+//
+// Reads and writes work on the copy held in memory, so a value written is read back at
+// once, whatever the disk does. The desktop store is one SQLite file: the writes of a
+// frame are handed at the end of the frame (endFrame) to a writer thread that commits
+// them in one transaction; no frame waits on the disk. Writes grouped by a
+// SettingsBatch (the keys of a win, of a purchase) always reach the file together or
+// not at all.
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,10 +27,46 @@ public:
     virtual void setString(const std::string& key, const std::string& value) = 0;
     virtual bool hasKey(const std::string& key) const = 0;
     virtual void deleteKey(const std::string& key) = 0;
-    // Makes everything written so far permanent (already true for the SQLite store).
+    // Starts storing everything written so far now; returns at once. Inside a batch the
+    // hand-over waits for the batch to close.
     virtual void flush() = 0;
     // Every stored key with its value, for the run report.
     virtual std::map<std::string, SettingValue> all() const = 0;
+
+    // The end of a frame: the frame's writes go to storage, together.
+    virtual void endFrame() {}
+    // Flushes and waits until everything written so far is stored, at most `maxWait`.
+    // True when it is. For leaving: the exit, the move to the background.
+    virtual bool flushAndWait(std::chrono::milliseconds /*maxWait*/) {
+        flush();
+        return true;
+    }
+    // Writes are counted from 1 in the order they are made; a write is acknowledged once
+    // the commit holding it has returned.
+    virtual std::uint64_t writesMade() const = 0;
+    virtual std::uint64_t writesAcknowledged() const = 0;
+    // False once this run's progress is known not to reach the device: the file could not
+    // be opened for writing, or the last commit failed.
+    virtual bool canSave() const { return true; }
+
+protected:
+    friend class SettingsBatch;
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
+};
+
+// Groups the writes made while it lives: they are stored together or not at all.
+// Batches nest; the outermost one decides.
+//   { eng::SettingsBatch win(prefs); prefs.setInt("levelPassed", 3); prefs.setInt("levelScore_2", 540); }
+class SettingsBatch {
+public:
+    explicit SettingsBatch(Settings& settings) : settings_(settings) { settings_.beginBatch(); }
+    ~SettingsBatch() { settings_.endBatch(); }
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+private:
+    Settings& settings_;
 };
 
 // In-memory store for tests and ":memory:" runs; counts flushes.
@@ -36,18 +80,35 @@ public:
     void deleteKey(const std::string& key) override;
     void flush() override { ++flushCount_; }
     std::map<std::string, SettingValue> all() const override { return values_; }
+    std::uint64_t writesMade() const override { return writes_; }
+    std::uint64_t writesAcknowledged() const override { return writes_; }
     int flushCount() const { return flushCount_; }
+    // Deepest batch nesting open now; for tests of the callers.
+    int openBatches() const { return batchDepth_; }
+
+protected:
+    void beginBatch() override { ++batchDepth_; }
+    void endBatch() override { --batchDepth_; }
 
 private:
     std::map<std::string, SettingValue> values_;
     int flushCount_ = 0;
+    int batchDepth_ = 0;
+    std::uint64_t writes_ = 0;
 };
 
 // Opens (or creates) the SQLite settings file at `path`. ":memory:" keeps nothing.
-// An unreadable or corrupt file is renamed aside (path + ".corrupt-<stamp>") with a log
-// line, and a fresh file is started. If no file can be used at all (unwritable directory,
-// locked past the busy timeout) the error is logged and the store lives in memory for
-// this run. Never returns null. A store is used from one thread.
+// - A file that fails its integrity check or is not a settings file is renamed aside
+//   (path + ".corrupt-<stamp>") with a log line; every row that can still be read from it
+//   goes into the fresh file.
+// - A file that can be read but not written (read-only file or folder, full disk) is read
+//   and its values kept for the run; changes are not kept, and canSave() says so.
+// - A commit that fails (full disk, locked by another program) keeps its writes in memory
+//   and is tried again, whole, a second later and at exit.
+// Never returns null. A store is used from one thread; the writer thread is its own.
 std::unique_ptr<Settings> openSqliteSettings(const std::string& path);
+
+// The line a player sees when progress cannot be saved.
+inline constexpr const char* kCannotSaveNotice = "progress cannot be saved on this device";
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "engine/log.h"
@@ -194,20 +196,44 @@ TEST(SettingsSqlite, MemoryDatabaseKeepsNothing) {
     EXPECT_FALSE(fs::exists(":memory:"));
 }
 
+// A real settings file with enough rows to span many pages, checkpointed into the main file.
+std::map<std::string, eng::SettingValue> makeFullSettingsFile(const fs::path& path) {
+    auto s = eng::openSqliteSettings(path.string());
+    for (int i = 0; i < 300; ++i) s->setString("key." + std::to_string(i), std::string(200, 'x'));
+    return s->all();
+}
+
+// The settings file's header as big-endian numbers.
+uint32_t headerNumber(const std::string& bytes, size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// Leaves 50 of the 300 rows, the pages of the rest on the free list.
+std::map<std::string, eng::SettingValue> makeFileWithFreePages(const fs::path& p) {
+    makeFullSettingsFile(p);
+    auto s = eng::openSqliteSettings(p.string());
+    for (int i = 0; i < 250; ++i) s->deleteKey("key." + std::to_string(i));
+    return s->all();
+}
+
 struct Damage {
     const char* name;
-    // Leaves a damaged file at `path`.
-    std::function<void(const fs::path& path)> make;
+    // Leaves a damaged file at `path`; returns the rows it held before the damage.
+    std::function<std::map<std::string, eng::SettingValue>(const fs::path& path)> make;
+    // Every row can still be read (the damage is in the bookkeeping, not in the table).
+    bool everyRowReadable = false;
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
 class SettingsDamagedFileTest : public ::testing::TestWithParam<Damage> {};
 
-TEST_P(SettingsDamagedFileTest, IsSetAsideAndAFreshStoreStarts) {
+TEST_P(SettingsDamagedFileTest, IsSetAsideAndEveryReadableRowGoesIntoAFreshFile) {
     TempDir dir;
     const fs::path path = dir.path() / "settings.db";
-    GetParam().make(path);
+    const auto before = GetParam().make(path);
     const std::string original = readFile(path);
     ASSERT_FALSE(original.empty());
 
@@ -220,21 +246,28 @@ TEST_P(SettingsDamagedFileTest, IsSetAsideAndAFreshStoreStarts) {
     EXPECT_TRUE(log.containsError(path.string()));
     EXPECT_TRUE(log.containsError(aside[0].string()));
 
-    EXPECT_TRUE(s->all().empty());
+    const auto salvaged = s->all();
+    for (const auto& [key, value] : salvaged) {
+        auto it = before.find(key);
+        EXPECT_TRUE(it != before.end() && it->second == value) << "'" << key << "' was not in the damaged file";
+    }
+    if (GetParam().everyRowReadable) {
+        EXPECT_EQ(salvaged, before);
+    }
+    EXPECT_TRUE(s->canSave());
+
     s->setInt("fresh", 1);
     s.reset();
     log.clear();
     s = eng::openSqliteSettings(path.string());
-    EXPECT_EQ(s->getInt("fresh"), 1);
+    auto expected = salvaged;
+    expected["fresh"] = 1;
+    EXPECT_EQ(s->all(), expected);
     EXPECT_FALSE(hasErrors(log));
     EXPECT_EQ(asideFiles(dir.path(), "settings.db").size(), 1u);
 }
 
-// A real settings file with enough rows to span many pages, checkpointed into the main file.
-void makeFullSettingsFile(const fs::path& path) {
-    auto s = eng::openSqliteSettings(path.string());
-    for (int i = 0; i < 300; ++i) s->setString("key." + std::to_string(i), std::string(200, 'x'));
-}
+using NoRows = std::map<std::string, eng::SettingValue>;
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsDamagedFileTest,
@@ -244,45 +277,63 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string junk;
                    for (int i = 0; i < 4096; ++i) junk += static_cast<char>('a' + (i * 7919) % 26);
                    writeFile(p, junk);
+                   return NoRows{};
                }},
         Damage{"TruncatedDatabase",
                [](const fs::path& p) {
-                   makeFullSettingsFile(p);
+                   auto rows = makeFullSettingsFile(p);
                    fs::resize_file(p, fs::file_size(p) / 2);
+                   return rows;
                }},
         Damage{"OverwrittenPage",
                [](const fs::path& p) {
-                   makeFullSettingsFile(p);
+                   auto rows = makeFullSettingsFile(p);
                    std::string bytes = readFile(p);
                    for (size_t i = 4096 * 2; i < 4096 * 3 && i < bytes.size(); ++i) bytes[i] = '\x5a';
                    writeFile(p, bytes);
+                   return rows;
                }},
         // Pages freed by deletes sit on the free list, which no read of the table visits.
         Damage{"BrokenFreeList",
                [](const fs::path& p) {
-                   makeFullSettingsFile(p);
-                   {
-                       auto s = eng::openSqliteSettings(p.string());
-                       for (int i = 0; i < 250; ++i) s->deleteKey("key." + std::to_string(i));
-                   }
+                   auto rows = makeFileWithFreePages(p);
                    std::string bytes = readFile(p);
-                   auto be = [&](size_t at, int n) {
-                       uint32_t v = 0;
-                       for (int i = 0; i < n; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-                       return v;
-                   };
-                   uint32_t pageSize = be(16, 2) == 1 ? 65536 : be(16, 2);
-                   uint32_t trunk = be(32, 4);
-                   ASSERT_GT(trunk, 0u) << "no free pages";
+                   uint32_t pageSize = headerNumber(bytes, 16, 2) == 1 ? 65536 : headerNumber(bytes, 16, 2);
+                   uint32_t trunk = headerNumber(bytes, 32, 4);
+                   EXPECT_GT(trunk, 0u) << "no free pages";
                    for (size_t i = 0; i < pageSize; ++i) bytes[(trunk - 1) * pageSize + i] = '\xff';
                    writeFile(p, bytes);
-               }},
+                   return rows;
+               },
+               true},
+        // One byte of bookkeeping: the count of free pages in the header.
+        Damage{"FreePageCountOffByOne",
+               [](const fs::path& p) {
+                   auto rows = makeFileWithFreePages(p);
+                   std::string bytes = readFile(p);
+                   EXPECT_GT(headerNumber(bytes, 36, 4), 0u) << "no free pages";
+                   bytes[39] = static_cast<char>(bytes[39] ^ 1);
+                   writeFile(p, bytes);
+                   return rows;
+               },
+               true},
         Damage{"WrongSettingsTable",
-               [](const fs::path& p) { rawExec(p, "CREATE TABLE settings(name TEXT, data BLOB)"); }},
+               [](const fs::path& p) {
+                   rawExec(p, "CREATE TABLE settings(name TEXT, data BLOB)");
+                   return NoRows{};
+               }},
+        // Keys are read back as they come: the last of two rows with one key wins.
         Damage{"KeyNotUnique",
-               [](const fs::path& p) { rawExec(p, "CREATE TABLE settings(key TEXT, value)"); }},
+               [](const fs::path& p) {
+                   rawExec(p, "CREATE TABLE settings(key TEXT, value); INSERT INTO settings VALUES('coin', 5)");
+                   return NoRows{{"coin", 5}};
+               },
+               true},
         Damage{"OtherProgramsDatabase",
-               [](const fs::path& p) { rawExec(p, "CREATE TABLE scores(player TEXT, points INT)"); }}),
+               [](const fs::path& p) {
+                   rawExec(p, "CREATE TABLE scores(player TEXT, points INT)");
+                   return NoRows{};
+               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsSqlite, RepeatedDamageKeepsEveryAsideFile) {
@@ -303,61 +354,209 @@ TEST(SettingsSqlite, RepeatedDamageKeepsEveryAsideFile) {
     EXPECT_EQ(contents[1].rfind("second", 0), 0u);
 }
 
-TEST(SettingsSqlite, FailedWritesAreLoggedWithTheKeyAndLeaveTheOldValue) {
-    TempDir dir;
-    const fs::path path = dir.path() / "settings.db";
-    auto s = eng::openSqliteSettings(path.string());
-    s->setInt("volume", 3);
+// --- A device that will not take the writes -----------------------------------------------
 
-    // Another program makes every change fail, as a full disk would.
-    rawExec(path,
-            "CREATE TRIGGER no_insert BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
-            "CREATE TRIGGER no_update BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
-            "CREATE TRIGGER no_delete BEFORE DELETE ON settings BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
-    {
-        eng::LogCapture log;
-        s->setInt("volume", 9);
-        s->setString("player.name", "Ada");
-        s->deleteKey("volume");
-        EXPECT_TRUE(log.containsError("'volume'"));
-        EXPECT_TRUE(log.containsError("'player.name'"));
-        EXPECT_TRUE(log.containsError("disk full"));
+// Every committed row of the file as another program reads it, without writing anything
+// (immutable only where even reading needs a file that cannot be made).
+std::map<std::string, eng::SettingValue> rowsOnDisk(const fs::path& p) {
+    for (const char* query : {"?mode=ro", "?immutable=1"}) {
+        std::map<std::string, eng::SettingValue> rows;
+        sqlite3* db = nullptr;
+        sqlite3_stmt* s = nullptr;
+        std::string uri = "file:" + p.string() + query;
+        int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &s, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+            std::string key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            if (sqlite3_column_type(s, 1) == SQLITE_INTEGER)
+                rows[key] = sqlite3_column_int(s, 1);
+            else
+                rows[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        if (rc == SQLITE_DONE) return rows;
     }
-    EXPECT_EQ(s->getInt("volume"), 3);
-    EXPECT_FALSE(s->hasKey("player.name"));
-
-    rawExec(path, "DROP TRIGGER no_insert; DROP TRIGGER no_update; DROP TRIGGER no_delete;");
-    s->setInt("volume", 9);
-    s.reset();
-    EXPECT_EQ(eng::openSqliteSettings(path.string())->getInt("volume"), 9);
+    ADD_FAILURE() << p << " cannot be read";
+    return {};
 }
 
-TEST(SettingsSqlite, WaitsForAnotherWriterInsteadOfFailing) {
+// Runs as an unprivileged user while it lives, so that file permissions hold even for
+// root (who may write to any file).
+class AsUnprivilegedUser {
+public:
+    static constexpr uid_t kNobody = 65534;
+    AsUnprivilegedUser() {
+        if (geteuid() != 0) return;
+        dropped_ = setegid(kNobody) == 0 && seteuid(kNobody) == 0;
+        failed_ = !dropped_;
+    }
+    ~AsUnprivilegedUser() {
+        if (geteuid() == kNobody && seteuid(0) == 0) setegid(0);
+    }
+    bool failed() const { return failed_; }
+
+private:
+    bool dropped_ = false;
+    bool failed_ = false;
+};
+
+// The kind of trouble a player's device has with the settings file.
+struct DeviceTrouble {
+    const char* name;
+    // Makes the trouble; the returned action ends it. Called before the store opens
+    // (`atStart`) or between the level start and the win.
+    std::function<std::function<void()>(const fs::path& dir, const fs::path& file)> make;
+    bool atStart = true;
+    bool unprivileged = false;  // the store runs as a user the permissions apply to
+    bool winSavedAfterwards;    // once the trouble ends, the store saves the win itself
+};
+
+void PrintTo(const DeviceTrouble& t, std::ostream* os) { *os << t.name; }
+
+const std::map<std::string, eng::SettingValue> kProgress = {
+    {"coin", 77}, {"levelPassed", 2}, {"levelScore_1", 480}, {"levelStar_1", 3}, {"tickStartTime", std::string("63870000000")}};
+
+// A win of level 2 as the game stores it: one batch, with a flush inside.
+void winLevelTwo(eng::Settings& s) {
+    {
+        eng::SettingsBatch win(s);
+        s.setInt("levelPassed", 3);
+        s.setInt("tipRemain", 1);
+        s.flush();
+        s.setInt("levelScore_2", 510);
+        s.setInt("levelStar_2", 2);
+    }
+    s.endFrame();
+}
+
+std::map<std::string, eng::SettingValue> progressAfterTheWin() {
+    auto p = kProgress;
+    p["levelPassed"] = 3;
+    p["tipRemain"] = 1;
+    p["levelScore_2"] = 510;
+    p["levelStar_2"] = 2;
+    return p;
+}
+
+class SettingsDeviceTroubleTest : public ::testing::TestWithParam<DeviceTrouble> {};
+
+TEST_P(SettingsDeviceTroubleTest, ProgressStaysReadableAndAWinIsStoredWholeOrNotAtAll) {
+    const DeviceTrouble& trouble = GetParam();
+    signal(SIGXFSZ, SIG_IGN);
     TempDir dir;
     const fs::path path = dir.path() / "settings.db";
-    auto s = eng::openSqliteSettings(path.string());
+    {
+        auto s = eng::openSqliteSettings(path.string());
+        for (const auto& [key, value] : kProgress) {
+            if (auto* i = std::get_if<int>(&value))
+                s->setInt(key, *i);
+            else
+                s->setString(key, std::get<std::string>(value));
+        }
+    }
+    ASSERT_EQ(rowsOnDisk(path), kProgress);
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('theirs', 1)", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    std::thread releaser([other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    });
     eng::LogCapture log;
-    s->setInt("mine", 7);  // blocks on the other writer's lock until it commits
-    releaser.join();
-    sqlite3_close(other);
+    std::function<void()> endTrouble = [] {};
+    std::unique_ptr<eng::Settings> s;
+    {
+        if (trouble.atStart) endTrouble = trouble.make(dir.path(), path);
+        std::optional<AsUnprivilegedUser> user;
+        if (trouble.unprivileged) user.emplace();
+        if (user && user->failed()) GTEST_SKIP() << "cannot run as an unprivileged user to test file permissions";
+        s = eng::openSqliteSettings(path.string());
+        EXPECT_EQ(s->all(), kProgress) << "the stored progress was not read";
+        if (!trouble.atStart) endTrouble = trouble.make(dir.path(), path);
 
-    EXPECT_FALSE(hasErrors(log));
+        winLevelTwo(*s);
+        // The session has the win whatever the disk does.
+        EXPECT_EQ(s->all(), progressAfterTheWin());
+        EXPECT_FALSE(s->flushAndWait(std::chrono::seconds(5)));
+        EXPECT_FALSE(s->canSave());
+        EXPECT_EQ(s->all(), progressAfterTheWin());
+        EXPECT_LT(s->writesAcknowledged(), s->writesMade());
+        EXPECT_TRUE(log.containsError(path.string()));
+        // Nothing of the win reached the file: not the levelPassed without its score.
+        EXPECT_EQ(rowsOnDisk(path), kProgress);
+    }
+    endTrouble();
+
+    if (trouble.winSavedAfterwards) {
+        EXPECT_TRUE(s->flushAndWait(std::chrono::seconds(10)));
+        EXPECT_TRUE(s->canSave());
+    }
     s.reset();
-    s = eng::openSqliteSettings(path.string());
-    EXPECT_EQ(s->getInt("mine"), 7);
-    EXPECT_EQ(s->getInt("theirs"), 1);
+    EXPECT_EQ(rowsOnDisk(path), trouble.winSavedAfterwards ? progressAfterTheWin() : kProgress);
+    EXPECT_TRUE(asideFiles(dir.path(), "settings.db").empty());
 }
 
-TEST(SettingsSqlite, KillMidBurstLosesNoCommittedWrite) {
+// Limits the size any file of this process may grow to, as a full disk would; SIGXFSZ is
+// ignored, so the write fails with an error instead of ending the process.
+std::function<void()> limitFileSize(rlim_t bytes) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    return [old] { setrlimit(RLIMIT_FSIZE, &old); };
+}
+
+void chmodOrFail(const fs::path& p, fs::perms perms) {
+    std::error_code ec;
+    fs::permissions(p, perms, ec);
+    EXPECT_FALSE(ec) << p << ": " << ec.message();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsDeviceTroubleTest,
+    ::testing::Values(
+        DeviceTrouble{"ReadOnlyFile",
+                      [](const fs::path& dir, const fs::path& file) {
+                          chmodOrFail(dir, fs::perms::all);
+                          chmodOrFail(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                          return std::function<void()>([] {});
+                      },
+                      true, true, false},
+        DeviceTrouble{"ReadOnlyFolder",
+                      [](const fs::path& dir, const fs::path& file) {
+                          chmodOrFail(file, fs::perms::all);
+                          chmodOrFail(dir, fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |
+                                                              fs::perms::others_write));
+                          return std::function<void()>([dir] { chmodOrFail(dir, fs::perms::all); });
+                      },
+                      true, true, false},
+        DeviceTrouble{"FullDiskAtStart", [](const fs::path&, const fs::path&) { return limitFileSize(0); }, true,
+                      false, false},
+        DeviceTrouble{"DiskFillsDuringTheLevel", [](const fs::path&, const fs::path&) { return limitFileSize(0); },
+                      false, false, true},
+        // Another program holds the write lock until the trouble ends.
+        DeviceTrouble{"LockedByAnotherConnection",
+                      [](const fs::path&, const fs::path& file) {
+                          sqlite3* other = nullptr;
+                          EXPECT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+                          EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('theirs', 1)",
+                                                 nullptr, nullptr, nullptr),
+                                    SQLITE_OK);
+                          return std::function<void()>([other] {
+                              sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                              sqlite3_close(other);
+                          });
+                      },
+                      false, false, true},
+        // The third write of the win fails, after two have gone into the transaction.
+        DeviceTrouble{"WriteFailsMidWin",
+                      [](const fs::path&, const fs::path& file) {
+                          rawExec(file,
+                                  "CREATE TRIGGER fail_star BEFORE INSERT ON settings WHEN NEW.key LIKE 'levelStar_%'"
+                                  " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+                          return std::function<void()>([file] { rawExec(file, "DROP TRIGGER fail_star"); });
+                      },
+                      false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsSqlite, AFramesWritesAreAcknowledgedOnceCommittedAndSurviveAKill) {
     TempDir dir;
     const std::string path = (dir.path() / "settings.db").string();
     int fds[2];
@@ -368,11 +567,20 @@ TEST(SettingsSqlite, KillMidBurstLosesNoCommittedWrite) {
         close(fds[0]);
         eng::log::setEcho(false);
         auto s = eng::openSqliteSettings(path);
+        std::vector<std::pair<std::uint64_t, int>> frames;  // writes made by the end of frame i
+        std::size_t told = 0;
         for (int i = 1;; ++i) {
             s->setInt("counter", i);
             s->setString("key." + std::to_string(i), "value " + std::to_string(i));
-            // Reported only once both writes have returned.
-            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+            s->endFrame();
+            frames.push_back({s->writesMade(), i});
+            // Told only once the frame's commit has returned.
+            std::uint64_t acknowledged = s->writesAcknowledged();
+            while (told < frames.size() && frames[told].first <= acknowledged) {
+                if (write(fds[1], &frames[told].second, sizeof(int)) != sizeof(int)) _exit(1);
+                ++told;
+            }
+            usleep(100);
         }
     }
     close(fds[1]);
@@ -391,9 +599,10 @@ TEST(SettingsSqlite, KillMidBurstLosesNoCommittedWrite) {
     eng::LogCapture log;
     auto s = eng::openSqliteSettings(path);
     EXPECT_FALSE(hasErrors(log));
-    // The kill may land after a commit and before its report.
+    // Commits run ahead of what was told; a frame's two writes are there together.
     int counter = s->getInt("counter");
-    EXPECT_TRUE(counter == reported || counter == reported + 1) << counter << " vs reported " << reported;
+    EXPECT_GE(counter, reported);
+    EXPECT_EQ(s->getString("key." + std::to_string(counter)), "value " + std::to_string(counter));
     for (int i = 1; i <= reported; ++i)
         ASSERT_EQ(s->getString("key." + std::to_string(i)), "value " + std::to_string(i)) << "lost write " << i;
     EXPECT_TRUE(asideFiles(dir.path(), "settings.db").empty());
