@@ -1,6 +1,7 @@
 // Zephlume: the command line, the start-up and the frame loop.
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -129,7 +130,7 @@ int runGame(Run& run) {
 
     run.loop(rt, presentation);
 
-    rt.settings().flush();
+    rt.settings().flushAndWait(std::chrono::seconds(3));
     int status = 0;
     if (!o.dumpPath.empty() && !writeDump(rt, o.dumpPath)) status = 1;
     if (!o.screenshotPath.empty() && !(presentation && presentation->screenshot(o.screenshotPath))) status = 1;
@@ -140,6 +141,9 @@ int runGame(Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) makes a settings write fail with an error, which the
+    // store reports and keeps in memory, instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     CommandLineParse parse = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parse.error.empty()) {
         std::cerr << "zephlume: " << parse.error << "\n" << usageText();

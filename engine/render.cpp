@@ -31,6 +31,8 @@ constexpr float kSpritePixelsPerUnit = 40.0f;
 // scaled-up frames and high-density screens stay sharp. Off-screen they keep their own
 // size: the software renderer copies unscaled images much faster.
 constexpr int kWindowSvgOversample = 2;
+// How long the notice that progress cannot be saved stays on screen.
+constexpr double kSaveNoticeSec = 6.0;
 // The sky behind a scene without a camera.
 constexpr Color kDefaultBackground{0.55f, 0.78f, 0.95f, 1};
 
@@ -126,6 +128,7 @@ struct Presentation::Impl {
     void drawCanvases(FrameStats& stats);
     void drawImage(const Image& image, const RectTransform::Rect& screenRect, float rotation, FrameStats& stats);
     void drawText(const Text& text, const GameObject& g, const RectTransform::Rect& screenRect, FrameStats& stats);
+    void drawSaveNotice(FrameStats& stats);
     void fill(const SDL_FRect& r, Color c);
     void drawQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees, bool flipX, bool flipY,
                   Color tint);
@@ -334,6 +337,29 @@ void Presentation::Impl::drawCanvases(FrameStats& stats) {
         }
 }
 
+// A dark band with the notice under the top of the screen (where level titles and coin
+// bars sit), over everything else.
+void Presentation::Impl::drawSaveNotice(FrameStats& stats) {
+    TextRenderer::Request req;
+    req.text = kCannotSaveNotice;
+    req.pixelSize = 26;
+    const TextRenderer::Rendered* r = text->get(req);
+    float w = r ? static_cast<float>(r->w) : 600, h = r ? static_cast<float>(r->h) : 30;
+    SDL_FRect band{(kReferenceWidth - w) / 2 - 24, 92, w + 48, h + 20};
+    SDL_BlendMode previous;
+    SDL_GetRenderDrawBlendMode(renderer, &previous);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    fill(band, {0.08f, 0.08f, 0.1f, 0.82f});
+    SDL_SetRenderDrawBlendMode(renderer, previous);
+    if (r) {
+        SDL_FRect dst{std::round(band.x + 24), std::round(band.y + 10), w, h};
+        SDL_SetTextureColorMod(r->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(r->texture, 255);
+        SDL_RenderCopyF(renderer, r->texture, nullptr, &dst);
+    }
+    stats.notice = true;
+}
+
 // ---------------- frames and screenshots ----------------
 
 void Presentation::drawFrame() {
@@ -348,6 +374,7 @@ void Presentation::drawFrame() {
     impl_->fill({0, 0, kReferenceWidth, kReferenceHeight}, background);
     impl_->drawWorld(stats_);
     impl_->drawCanvases(stats_);
+    if (Runtime* rt = Runtime::current(); rt && rt->realTime() < noticeUntil_) impl_->drawSaveNotice(stats_);
     impl_->text->endFrame();
     stats_.textTextures = impl_->text->cachedCount();
 }
@@ -355,6 +382,11 @@ void Presentation::drawFrame() {
 void Presentation::onFrameEnd() {
     if (!impl_->renderer) return;
     if (window_) {
+        Runtime* rt = Runtime::current();
+        if (!noticeGiven_ && rt && !rt->settings().canSave()) {
+            noticeGiven_ = true;
+            noticeUntil_ = rt->realTime() + kSaveNoticeSec;
+        }
         drawFrame();
         SDL_RenderPresent(impl_->renderer);
     } else if (drawEveryFrame_) {

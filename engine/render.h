@@ -21,6 +21,8 @@
 // Headless runs may skip drawing (setDrawEveryFrame(false)): a screenshot draws the
 // current state itself. In a window the screenshot is drawn again at 1280 x 720 whatever
 // the window's size. F11 switches the window to fullscreen and back.
+// In a window the player is told once, for a few seconds, when the stored settings cannot
+// be saved on this device (a read-only or full disk).
 #include <memory>
 #include <string>
 
@@ -51,6 +53,7 @@ public:
         int sprites = 0;   // sprites drawn (on screen)
         int graphics = 0;  // images and labels drawn
         std::size_t textTextures = 0;
+        bool notice = false;  // the notice that progress cannot be saved is on screen
     };
     const FrameStats& lastFrame() const { return stats_; }
 
@@ -61,6 +64,9 @@ private:
     std::unique_ptr<Impl> impl_;
     bool drawEveryFrame_ = true;
     FrameStats stats_;
+    // Once a run, in a window: the notice that progress cannot be saved, until this real time.
+    bool noticeGiven_ = false;
+    double noticeUntil_ = -1;
 };
 
 // Adds the presentation (and the UI input routing) to the runtime, once; with

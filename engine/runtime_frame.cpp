@@ -28,6 +28,8 @@ void Runtime::frame(double realSec) {
     applyRemovals();
     updateAsyncLoads();
     applySceneLoad();
+    // The frame's settings writes go to the disk together, off this thread.
+    settings_->endFrame();
 }
 
 void Runtime::frames(int count, double realSec) {

@@ -101,11 +101,13 @@ Vec2 Window::toReference(float x, float y) const {
 // ---------------- events ----------------
 
 // Runs inside SDL as the event is raised, so the settings are safe before the system may
-// suspend or end the process.
+// suspend or end the process. Losing the focus starts the write; going to the background
+// or being ended waits for it (a little), as the process may not run again.
 int Window::eventWatch(void* self, SDL_Event* e) {
-    bool leaving = (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) ||
-                   e->type == SDL_APP_WILLENTERBACKGROUND || e->type == SDL_APP_TERMINATING;
-    if (leaving) static_cast<Window*>(self)->runtime_.settings().flush();
+    Settings& settings = static_cast<Window*>(self)->runtime_.settings();
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) settings.flush();
+    if (e->type == SDL_APP_WILLENTERBACKGROUND || e->type == SDL_APP_TERMINATING)
+        settings.flushAndWait(std::chrono::seconds(2));
     return 0;
 }
 

@@ -276,4 +276,44 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
     EXPECT_EQ(encodeUtf8(decodeUtf8("过关 ok")), "过关 ok");
 }
 
+// A player in a window is told once, for a few seconds, that progress cannot be saved;
+// a store that saves, or a run without a window, shows nothing.
+TEST(SaveNotice, AWindowShowsItOnceWhenProgressCannotBeSaved) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    LogCapture log;
+    const fs::path dir = fs::temp_directory_path() / ("zephlume_notice_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "a-file") << "not a folder";
+    struct Case {
+        const char* what;
+        bool window;
+        bool canSave;
+        bool notice;
+    };
+    const Case cases[] = {
+        {"a window, a device that cannot save", true, false, true},
+        {"a window, a device that saves", true, true, false},
+        {"no window", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RuntimeOptions o;
+        // A settings file inside a plain file can be neither made nor read.
+        o.settings = openSqliteSettings(((c.canSave ? dir : dir / "a-file") / "settings.db").string());
+        ASSERT_EQ(o.settings->canSave(), c.canSave);
+        Runtime rt(std::move(o));
+        Presentation* p = installPresentation(rt, !c.window);
+        ASSERT_NE(p, nullptr);
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(p->lastFrame().notice, c.notice);
+        rt.runFor(3, 0.5);
+        EXPECT_EQ(p->lastFrame().notice, c.notice) << "gone too soon";
+        rt.runFor(4, 0.5);
+        EXPECT_FALSE(p->lastFrame().notice) << "still shown after 7 s";
+        rt.runFor(2, 0.5);
+        EXPECT_FALSE(p->lastFrame().notice) << "shown again";
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -1,0 +1,160 @@
+// The settings writer that tests/cli/settings_kill.sh kills at random points.
+//
+//   zephlume_settings_writer write FILE         writes frames until it is killed; prints
+//                                               "ack N" once frame N is acknowledged
+//   zephlume_settings_writer check FILE ACKED   checks the file after a kill (exit 1: a fault)
+//
+// Frame i (counted on from the frame the file holds) stores, in one batch, what a win
+// stores plus a rotating log: "frame", "levelPassed", "coin" = i, "levelScore_<i%18+1>" = i,
+// "log.<i%500>" = "frame i ..."; and "del.<i%13>" = i, or deletes it when i % 7 == 0. The
+// checker knows from "frame" what every key must hold.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/settings.h"
+
+namespace {
+
+constexpr int kLogKeys = 500;
+constexpr int kDeleteKeys = 13;
+
+std::string logValue(long long frame) { return "frame " + std::to_string(frame) + std::string(120, '.'); }
+std::string levelOf(long long frame) { return std::to_string(frame % 18 + 1); }
+bool deletesAt(long long frame) { return frame % 7 == 0; }
+
+void writeFrame(eng::Settings& s, int frame) {
+    eng::SettingsBatch batch(s);
+    s.setInt("frame", frame);
+    s.setInt("levelPassed", frame);
+    s.setInt("coin", frame);
+    s.setInt("levelScore_" + levelOf(frame), frame);
+    s.setString("log." + std::to_string(frame % kLogKeys), logValue(frame));
+    std::string del = "del." + std::to_string(frame % kDeleteKeys);
+    if (deletesAt(frame))
+        s.deleteKey(del);
+    else
+        s.setInt(del, frame);
+}
+
+void say(const std::string& line) {
+    std::string text = line + "\n";
+    if (write(STDOUT_FILENO, text.data(), text.size()) < 0) _exit(3);
+}
+
+int writeUntilKilled(const std::string& path) {
+    auto s = eng::openSqliteSettings(path);
+    std::deque<std::pair<std::uint64_t, int>> waiting;  // writes made by the end of a frame
+    for (int frame = s->getInt("frame") + 1;; ++frame) {
+        writeFrame(*s, frame);
+        if (frame % 97 == 0)
+            s->flushAndWait(std::chrono::seconds(1));
+        else
+            s->endFrame();
+        waiting.push_back({s->writesMade(), frame});
+        const std::uint64_t acknowledged = s->writesAcknowledged();
+        int last = 0;
+        while (!waiting.empty() && waiting.front().first <= acknowledged) {
+            last = waiting.front().second;
+            waiting.pop_front();
+        }
+        if (last) say("ack " + std::to_string(last));
+        usleep(300);
+    }
+}
+
+// --- checking ----------------------------------------------------------------------------
+
+using Row = std::pair<int, std::string>;  // sqlite type, text
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "settings kill test: %s\n", what.c_str());
+    return 1;
+}
+
+int check(const std::string& path, long long acked) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return fail("the file does not open");
+    }
+    std::string verdict;
+    std::map<std::string, Row> rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) verdict += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = {
+                sqlite3_column_type(st, 1), reinterpret_cast<const char*>(sqlite3_column_text(st, 1))};
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (verdict != "ok") return fail("integrity check: " + verdict);
+
+    auto intOf = [&](const std::string& key) -> long long {
+        auto it = rows.find(key);
+        return it != rows.end() && it->second.first == SQLITE_INTEGER ? std::stoll(it->second.second) : -1;
+    };
+    const long long frame = rows.count("frame") ? intOf("frame") : 0;
+    if (frame < acked)
+        return fail("frame " + std::to_string(frame) + " stored, but frame " + std::to_string(acked) +
+                    " was acknowledged");
+    if (frame == 0) return 0;
+    // The last frame's batch is there whole.
+    for (const std::string& key : {std::string("levelPassed"), std::string("coin"), "levelScore_" + levelOf(frame)})
+        if (intOf(key) != frame) return fail(key + " is " + std::to_string(intOf(key)) + " in frame " + std::to_string(frame));
+    // Every key holds the value of the last frame that wrote it.
+    for (int j = 0; j < kLogKeys; ++j) {
+        long long last = frame - ((frame - j) % kLogKeys + kLogKeys) % kLogKeys;
+        std::string key = "log." + std::to_string(j);
+        auto it = rows.find(key);
+        if (last <= 0) {
+            if (it != rows.end()) return fail(key + " holds a value no frame wrote");
+            continue;
+        }
+        if (it == rows.end() || it->second.second != logValue(last))
+            return fail(key + " lost frame " + std::to_string(last) + "'s write (frame " + std::to_string(frame) + ")");
+    }
+    for (int k = 0; k < kDeleteKeys; ++k) {
+        long long last = frame - ((frame - k) % kDeleteKeys + kDeleteKeys) % kDeleteKeys;
+        if (last <= 0) continue;
+        std::string key = "del." + std::to_string(k);
+        long long value = intOf(key);
+        if (deletesAt(last) ? rows.count(key) != 0 : value != last)
+            return fail(key + " does not show frame " + std::to_string(last) + "'s write");
+    }
+
+    // The game's own store opens it without setting it aside.
+    {
+        eng::LogCapture log;
+        auto s = eng::openSqliteSettings(path);
+        if (s->getInt("frame") != frame) return fail("the store reads another frame");
+        for (const auto& line : log.lines())
+            if (line.level == eng::LogLevel::Error) return fail("the store says: " + line.text);
+    }
+    std::printf("frame %lld stored, %lld acknowledged\n", frame, acked);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "write" && argc == 3) {
+        eng::log::setEcho(false);
+        return writeUntilKilled(argv[2]);
+    }
+    if (mode == "check" && argc == 4) return check(argv[2], std::atoll(argv[3]));
+    std::fprintf(stderr, "usage: %s write FILE | check FILE ACKED\n", argv[0]);
+    return 2;
+}
