@@ -47,6 +47,11 @@ eng::TweenRef slideTo(eng::GameObject* g, float toY, double seconds, std::functi
 
 void playSfx(const std::string& name) { GameManager::getInstance().playSfx(name, "", false); }
 
+void askForInterstitial() {
+    eng::log::info("interstitial advert asked for");
+    GameManager::getInstance().ShowInterestitial();
+}
+
 eng::GameObject* activate(eng::GameObject* g) {
     if (g) g->setActive(true);
     return g;

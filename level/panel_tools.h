@@ -33,6 +33,9 @@ eng::TweenRef slideTo(eng::GameObject* g, float toY, double seconds, std::functi
 // Plays a one-shot sound effect through the game services ("click", "applaud", ...).
 void playSfx(const std::string& name);
 
+// Asks the advert service for an interstitial advert (logged, so a run shows where).
+void askForInterstitial();
+
 // Shows `g` and returns it (null stays null).
 eng::GameObject* activate(eng::GameObject* g);
 

@@ -18,6 +18,8 @@ public:
     // The rating address is the configured store page prefix (state/game_config.h)
     // followed by AppId.
     static inline const std::string AppId = "com.norvelle.zephlume";
+    // The store's list of the maker's other games, opened by the main menu's "More Games".
+    static inline const std::string MORE_GAMES_PAGE = "https://play.google.com/store/search?q=pub:Norvelle&c=apps";
     static inline const std::string AndroidBuddleId = "com.norvelle.zephlume";
     static inline const bool IS_PC = false;
     static inline const int Gravity = 10;

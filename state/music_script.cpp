@@ -6,8 +6,20 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "engine/types.h"
+#include "state/game_manager.h"
 
 ENG_REGISTER_COMPONENT(musicScript, "musicScript") { t.field("canRecycle", &musicScript::canRecycle); }
+
+musicScript* musicScript::ensurePlayer() {
+    eng::GameObject* music = eng::runtime().find("music", true);
+    if (!music) music = eng::runtime().createObject("music");
+    eng::runtime().dontDestroyOnLoad(music);
+    musicScript* player = music->getComponent<musicScript>();
+    if (!player) player = music->addComponent<musicScript>();
+    GameManager& services = GameManager::getInstance();
+    if (!services.music) services.music = music;
+    return player;
+}
 
 void musicScript::start() {
     eng::runtime().dontDestroyOnLoad(gameObject());

@@ -20,6 +20,10 @@ public:
     bool canRecycle = false;
     std::vector<eng::Ref<eng::AudioSource>> asgroups;  // one-shot sources, oldest first
 
+    // The persistent audio player: the object "music" with its player, made when the
+    // running world has none, and handed to the game services.
+    static musicScript* ensurePlayer();
+
     // A source playing `clip`: the existing source of that clip when looping, else a new
     // one. None for no clip.
     eng::AudioSource* PlayAudioClip(const std::shared_ptr<eng::AudioClip>& clip, bool isloop);

@@ -1,0 +1,347 @@
+// Sections: start-up and the grid; level clicks and the rewarded unlock; the other
+// controls; fades; paging.
+#include "frontend/level_menu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/settings.h"
+#include "engine/types.h"
+#include "frontend/localization.h"
+#include "frontend/screen_fade.h"
+#include "level/panel_tools.h"
+#include "state/game_data.h"
+#include "state/game_manager.h"
+#include "state/music_script.h"
+
+ENG_REGISTER_COMPONENT(LevelMenu, "LevelMenu") {
+    t.field("levelButton", &LevelMenu::levelButton);
+    t.field("dot", &LevelMenu::dot);
+    t.field("perpage", &LevelMenu::perpage);
+    t.field("mask", &LevelMenu::mask);
+    t.field("canmove", &LevelMenu::canmove);
+    t.message("continueLevel", &LevelMenu::continueLevel);
+    t.message("backMain", &LevelMenu::backMain);
+    t.message("ADlevel", &LevelMenu::ADlevel);
+    t.message("loadGameScene", &LevelMenu::loadGameScene);
+    t.message("loadMainScene", &LevelMenu::loadMainScene);
+    t.message("GoRight", &LevelMenu::GoRight);
+    t.message("GoLeft", &LevelMenu::GoLeft);
+    t.message("clickDot", &LevelMenu::clickDot);
+}
+
+namespace {
+
+constexpr float kDimDotAlpha = 0.5f;
+constexpr float kLockWobbleDegrees = 14;
+constexpr double kLockWobbleSec = 0.35;
+
+std::string levelScene(int level) { return "level" + std::to_string(level); }
+
+void setImageEnabled(eng::GameObject* g, bool on) {
+    if (auto* image = g ? g->getComponent<eng::Image>() : nullptr) image->setEnabled(on);
+}
+
+// The rewarded video of the advert facade; the reward runs once the host reports it.
+void showRewardedVideo(std::function<void()> reward) {
+    (void)reward;
+    eng::log::warn("rewarded video: this build has no advert facade yet; the level stays locked");
+}
+
+}  // namespace
+
+// ---------------- start-up and the grid ----------------
+
+void LevelMenu::start() {
+    musicScript::ensurePlayer();
+    GameManager& services = GameManager::getInstance();
+    services.init();
+    GameData& gd = GameData::getInstance();
+    gd.resetData();
+    if (Localization* loc = Localization::Instance()) loc->SetLanguage(GameData::GetSystemLaguage() ? 1 : 0);
+    if (gd.isSoundOn == 0) services.playMusic("bgmusic", false);
+    initView();
+    mainContainer = eng::runtime().find("mainContainer", true);
+    groups.clear();
+    if (eng::GameObject* strip = mainContainer.get())
+        for (auto& child : strip->children()) groups.emplace_back(child.get());
+}
+
+void LevelMenu::initView() {
+    eng::Runtime& rt = eng::runtime();
+    GameData& gd = GameData::getInstance();
+    eng::GameObject* bg = panel::findDeep(gameObject(), "bg");
+    auto* bgRect = bg ? bg->getComponent<eng::RectTransform>() : nullptr;
+    const float W = bgRect ? bgRect->rectSize().x : eng::kReferenceWidth;
+
+    pages = perpage > 0 ? (GameData::totalLevel - 1) / perpage : 0;
+    pageDots.clear();
+    if (eng::GameObject* d = dot.get()) {
+        for (int i = 0; i <= pages; ++i) {
+            eng::GameObject* clone = rt.instantiate(*d, d->transform().parent());
+            clone->setActive(true);
+            clone->setName("dot_" + std::to_string(i));
+            pageDots.emplace_back(clone);
+        }
+    }
+    setpageDot();
+    fadeOut();
+
+    gContainer.clear();
+    eng::GameObject* button = levelButton.get();
+    eng::GameObject* firstPage = button ? button->parent() : nullptr;
+    if (!firstPage) {
+        eng::log::error("LevelMenu: the level-button template is missing or sits in no page");
+        return;
+    }
+    gContainer.emplace_back(firstPage);
+    button->transform().setLocalScale({1, 1});
+    const float pageY = firstPage->transform().localPosition().y;
+    for (int t = perpage, c = 1; perpage > 0 && t < GameData::totalLevel; t += perpage, ++c) {
+        eng::GameObject* clone = rt.instantiate(*firstPage, firstPage->transform().parent());
+        clone->transform().setLocalPosition({W * static_cast<float>(c), pageY});
+        gContainer.emplace_back(clone);
+    }
+
+    for (int j = 0; j < GameData::totalLevel; ++j) {
+        const std::size_t pageIndex = perpage > 0 ? static_cast<std::size_t>(j / perpage) : 0;
+        eng::GameObject* into = gContainer[std::min(pageIndex, gContainer.size() - 1)].get();
+        eng::GameObject* b = rt.instantiate(*button, &into->transform());
+        b->transform().setLocalPosition({0, 0});
+        b->transform().setLocalRotation(0);
+        b->setActive(true);
+        b->transform().setLocalScale({1, 1});
+        showButton(b, j + 1);
+        const bool open = j == 0 || j < gd.levelPassed;
+        b->setName(levelScene(j + 1));
+        bindClick(b, open);
+        if (open) setImageEnabled(panel::findDeep(b, "lock"), false);
+    }
+
+    if (eng::GameObject* scores = rt.find("txtScores", true))
+        if (auto* text = scores->getComponent<eng::Text>())
+            text->text = Localization::Get("levelScore") + std::to_string(gd.bestScore);
+    if (eng::Text* label = panel::firstLabelUnder(rt.find("confirm", true))) label->text = Localization::Get("btnContinue");
+}
+
+void LevelMenu::showButton(eng::GameObject* button, int level) {
+    if (eng::Text* label = panel::firstLabelUnder(button)) {
+        label->text = std::to_string(level);
+        label->setEnabled(true);
+    }
+    const std::vector<int>& stars = GameData::getInstance().lvStar;
+    if (level < static_cast<int>(stars.size())) {
+        const int s = stars[static_cast<std::size_t>(level)];
+        for (int k = 1; k <= s && k <= 3; ++k) setImageEnabled(panel::findDeep(button, "star" + std::to_string(k)), true);
+    }
+}
+
+void LevelMenu::bindClick(eng::GameObject* button, bool islock) {
+    auto* b = button->getComponent<eng::Button>();
+    if (!b) return;
+    eng::Ref<LevelMenu> self(this);
+    eng::Ref<eng::GameObject> target(button);
+    b->onClick.push_back([self, target, islock](eng::GameObject&) {
+        if (self && target) self->clickLevel(target.get(), islock);
+    });
+}
+
+int LevelMenu::levelOfButton(eng::GameObject* button) const {
+    if (eng::Text* label = panel::firstLabelUnder(button)) {
+        const char* text = label->text.c_str();
+        char* end = nullptr;
+        const long n = std::strtol(text, &end, 10);
+        if (end != text && n > 0 && n <= GameData::totalLevel) return static_cast<int>(n);
+    }
+    return panel::levelNumberOf(button->name());
+}
+
+// ---------------- level clicks and the rewarded unlock ----------------
+
+void LevelMenu::clickLevel(eng::GameObject* tbtn, bool islock) {
+    if (!isMoving && tbtn) {
+        GameData::getInstance().cLevel = levelOfButton(tbtn) - 1;
+        panel::playSfx("click");
+        if (islock) fadeIn(tbtn->name());
+        else startRewardedUnlock(tbtn);
+    }
+    panel::askForInterstitial();
+}
+
+void LevelMenu::startRewardedUnlock(eng::GameObject* button) {
+    wobbleLock(button);
+    eng::Ref<LevelMenu> self(this);
+    eng::Ref<eng::GameObject> target(button);
+    showRewardedVideo([self, target] {
+        if (self && target) self->rewardUnlock(target.get());
+    });
+}
+
+void LevelMenu::rewardUnlock(eng::GameObject* button) {
+    eng::log::info("激励启动");
+    if (auto* b = button->getComponent<eng::Button>()) b->removeAllListeners();
+    bindClick(button, true);
+    setImageEnabled(panel::findDeep(button, "lock"), false);
+    // A level paid for with a video stays open: it is stored as the player would expect.
+    GameData::getInstance().cLevel = levelOfButton(button) - 1;
+    ADlevel();
+}
+
+void LevelMenu::wobbleLock(eng::GameObject* button) {
+    eng::GameObject* lock = panel::findDeep(button, "lock");
+    if (!lock) return;
+    eng::tween::stopAll(lock);
+    lock->transform().setLocalRotation(0);
+    eng::tween::rotateLocal(lock, kLockWobbleDegrees, kLockWobbleSec).ease(eng::Ease::Flash).ignoreTimeScale().loops(2);
+}
+
+// ---------------- the other controls ----------------
+
+void LevelMenu::ADlevel() {
+    GameData& gd = GameData::getInstance();
+    eng::log::info(std::to_string(gd.cLevel));
+    const int a = gd.cLevel < GameData::totalLevel ? gd.cLevel + 1 : 0;
+    if (gd.levelPassed >= a) return;
+    eng::log::info("654654654654654");
+    eng::log::info("saving..");
+    eng::Settings& prefs = eng::prefs();
+    prefs.setInt("levelPassed", a);
+    gd.levelPassed = a;
+    prefs.setInt("tipRemain", gd.tipRemain);
+    prefs.flush();
+}
+
+void LevelMenu::continueLevel() {
+    GameData& gd = GameData::getInstance();
+    gd.cLevel = std::min(gd.levelPassed, GameData::totalLevel);
+    if (gd.cLevel <= 0) gd.cLevel = 1;
+    fadeIn(levelScene(gd.cLevel));
+    panel::playSfx("click");
+    panel::askForInterstitial();
+}
+
+void LevelMenu::backMain() {
+    panel::playSfx("click");
+    fadeIn("MainMenu");
+    panel::askForInterstitial();
+}
+
+void LevelMenu::loadGameScene() {
+    eng::runtime().loadScene("Game");
+    panel::askForInterstitial();
+}
+
+void LevelMenu::loadMainScene() { eng::runtime().loadScene("MainMenu"); }
+
+// ---------------- fades (they ignore the time scale) ----------------
+
+void LevelMenu::fadeOut() { screenfade::fromBlack(*this, mask.get(), true); }
+
+void LevelMenu::fadeIn(const std::string& sceneName) {
+    screenfade::toBlackThenLoad(*this, mask.get(), true, sceneName, [] { eng::log::info("1111"); });
+}
+
+// ---------------- paging ----------------
+
+float LevelMenu::currentPageScreenX() const {
+    if (page < 0 || page >= static_cast<int>(groups.size()) || !groups[static_cast<std::size_t>(page)]) return 0;
+    const eng::RectTransform::Rect r = eng::uiRectOf(*groups[static_cast<std::size_t>(page)]);
+    return r.x + r.w / 2;
+}
+
+void LevelMenu::move(float dis) {
+    if (!canmove) return;
+    if (eng::GameObject* strip = mainContainer.get())
+        for (auto& child : strip->children()) {
+            eng::Transform& t = child->transform();
+            t.setLocalPosition(t.localPosition() + t.right() * dis);
+        }
+    isMoving = true;
+}
+
+void LevelMenu::swipePage(float force) {
+    if (groups.empty()) return;
+    const float x = currentPageScreenX();
+    const int S = static_cast<int>(eng::kReferenceWidth);
+    enum class Go { Right, Left, Back } go;
+    if (std::fabs(force) < 1) go = x < S / 4 ? Go::Right : (x > S ? Go::Left : Go::Back);
+    else go = x < S / 2 ? Go::Right : (x > S / 2 ? Go::Left : Go::Back);
+    if (go == Go::Right && page >= 0 && page < pages) GoRight();
+    else if (go == Go::Left && page >= 1 && page <= pages) GoLeft();
+    else returnPage();
+    if (swipedRoutine_) stopRoutine(swipedRoutine_);
+    swipedRoutine_ = startRoutine(swiped());
+}
+
+eng::Routine LevelMenu::swiped() {
+    co_await eng::endOfFrame();
+    isMoving = false;
+    swipedRoutine_ = 0;
+}
+
+void LevelMenu::GoRight() {
+    if (!canmove || page >= pages) return;
+    ++page;
+    canmove = false;
+    tweenToPage();
+    panel::playSfx("push");
+}
+
+void LevelMenu::GoLeft() {
+    if (!canmove || page <= 0) return;
+    --page;
+    canmove = false;
+    tweenToPage();
+    panel::playSfx("push");
+}
+
+void LevelMenu::returnPage() {
+    canmove = false;
+    tweenToPage();
+}
+
+void LevelMenu::clickDot(eng::GameObject* tdot) {
+    eng::GameObject* pressed = tdot ? tdot->parent() : nullptr;
+    const std::string name = pressed ? pressed->name() : std::string();
+    const char* digits = name.size() > 4 ? name.c_str() + 4 : "";
+    char* end = nullptr;
+    const long n = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '\0' || n < 0 || n > pages) {
+        eng::log::warn("LevelMenu: the dot \"" + name + "\" names no page");
+        return;
+    }
+    page = static_cast<int>(n);
+    canmove = false;
+    tweenToPage();
+}
+
+void LevelMenu::tweenToPage() {
+    eng::GameObject* strip = !gContainer.empty() && gContainer[0] ? gContainer[0]->parent() : nullptr;
+    const std::size_t at = static_cast<std::size_t>(std::clamp(page, 0, static_cast<int>(gContainer.size()) - 1));
+    if (!strip || !gContainer[at]) {
+        dotclicked();  // nothing to slide: paging stays possible
+        return;
+    }
+    pageTween_.stop();
+    pageTween_ = eng::tween::moveLocalX(strip, -gContainer[at]->transform().localPosition().x, kPageTweenSec)
+                     .ease(eng::Ease::OutExpo)
+                     .ignoreTimeScale()
+                     .onComplete(panel::whileAlive(this, &LevelMenu::dotclicked));
+}
+
+void LevelMenu::dotclicked() {
+    canmove = true;
+    setpageDot();
+}
+
+void LevelMenu::setpageDot() {
+    for (std::size_t i = 0; i < pageDots.size(); ++i)
+        if (auto* image = pageDots[i] ? pageDots[i]->getComponent<eng::Image>() : nullptr)
+            image->tint = static_cast<int>(i) == page ? eng::Color(1, 1, 1, 1) : eng::Color(1, 1, 1, kDimDotAlpha);
+}
+
+void LevelMenu::debugtext(const std::string& /*str*/) {}
