@@ -336,6 +336,10 @@ void LevelMenu::tweenToPage() {
 void LevelMenu::dotclicked() {
     canmove = true;
     setpageDot();
+    if (page != pageShown_) {
+        pageShown_ = page;
+        eng::log::info("level select: page " + std::to_string(page + 1) + " of " + std::to_string(pages + 1));
+    }
 }
 
 void LevelMenu::setpageDot() {

@@ -77,5 +77,6 @@ private:
     eng::Routine swiped();
 
     eng::RoutineId swipedRoutine_ = 0;
+    int pageShown_ = 0;  // the page the strip last came to rest on
     eng::TweenRef pageTween_;
 };

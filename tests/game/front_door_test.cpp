@@ -1,0 +1,522 @@
+// The front door: the splash, the main menu and its mute switches, level select (grid,
+// locks and stars, continue, the opening fade, paging by swipe, drag, buttons and dots)
+// and the scene flow between them. The menus are the shipped scenes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/platform.h"
+#include "engine/ui.h"
+#include "frontend/level_menu.h"
+#include "frontend/localization.h"
+#include "frontend/start_splash.h"
+#include "frontend/swipe_handler.h"
+#include "level/panel_tools.h"
+#include "level_rig.h"
+
+namespace {
+
+constexpr float kPageW = 1280;  // the page step: the width of "bg", the whole screen
+
+struct Menus : rig::Level {
+    // Adds stand-ins (played by the level 1 file) for scenes the build does not have yet,
+    // so that a test can see which level a button opens.
+    void addLevels(std::initializer_list<int> levels) {
+        std::vector<eng::SceneEntry> list = rt.buildList();
+        for (int n : levels)
+            if (rt.buildIndexOf("level" + std::to_string(n)) < 0) list.push_back({"level" + std::to_string(n), "level1.json"});
+        rt.setBuildList(list);
+    }
+    bool open(const std::string& scene) {
+        if (!rt.loadSceneNow(scene)) return false;
+        rt.frame(rig::kFrameSec);
+        return true;
+    }
+    // Level select, after its opening fade.
+    bool openLevelSelect() {
+        if (!open("LevelMenu")) return false;
+        run(1.1);
+        return true;
+    }
+    LevelMenu& menu() const { return *rt.find("Canvas")->getComponent<LevelMenu>(); }
+    eng::GameObject* levelButton(int n) const { return rt.find("level" + std::to_string(n)); }
+    bool imageOn(eng::GameObject* g) const {
+        auto* image = g ? g->getComponent<eng::Image>() : nullptr;
+        return image && image->isActiveAndEnabled();
+    }
+    bool locked(int n) const { return imageOn(panel::findDeep(levelButton(n), "lock")); }
+    int starsShown(int n) const {
+        int s = 0;
+        for (int k = 1; k <= 3; ++k) s += imageOn(panel::findDeep(levelButton(n), "star" + std::to_string(k)));
+        return s;
+    }
+    void clickButton(eng::GameObject* g) {
+        ASSERT_NE(g, nullptr);
+        g->getComponent<eng::Button>()->click();
+    }
+    // The page shown once the strip is at rest: the centre of page `page` is on screen.
+    bool restsOn(int p) const {
+        return menu().page == p && menu().canmove && std::fabs(menu().currentPageScreenX() - kPageW / 2) < 0.5f;
+    }
+    void touch(eng::InputState::Queued::Type type, float x, float y = 360) {
+        rt.input().queueTouch(type, {x, y});
+        rt.frame(rig::kFrameSec);
+    }
+    float dotAlpha(int i) const {
+        return rt.find("dot_" + std::to_string(i))->getComponent<eng::Image>()->tint.a;
+    }
+};
+
+// ---------------- the grid, locks and stars ----------------
+
+TEST(LevelSelect, BuildsThreePagesOfEightEightAndTwoWithOneDotEach) {
+    Menus M;
+    ASSERT_TRUE(M.open("LevelMenu"));
+    LevelMenu& menu = M.menu();
+    EXPECT_EQ(menu.pages, 2);
+    ASSERT_EQ(menu.gContainer.size(), 3u);
+    ASSERT_EQ(menu.groups.size(), 3u);
+    const int perPage[] = {8, 8, 2};
+    int level = 1;
+    for (std::size_t p = 0; p < 3; ++p) {
+        eng::GameObject* page = menu.gContainer[p].get();
+        EXPECT_EQ(menu.groups[p].get(), page);
+        EXPECT_FLOAT_EQ(page->transform().localPosition().x, kPageW * static_cast<float>(p));
+        int shown = 0;
+        for (auto& child : page->children()) {
+            if (!child->activeSelf()) continue;  // the template copy
+            ++shown;
+            EXPECT_EQ(child->name(), "level" + std::to_string(level));
+            EXPECT_EQ(panel::firstLabelUnder(child.get())->text, std::to_string(level));
+            ++level;
+        }
+        EXPECT_EQ(shown, perPage[p]) << "page " << p;
+    }
+    ASSERT_EQ(menu.pageDots.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(menu.pageDots[static_cast<std::size_t>(i)]->name(), "dot_" + std::to_string(i));
+    EXPECT_FLOAT_EQ(M.dotAlpha(0), 1);
+    EXPECT_FLOAT_EQ(M.dotAlpha(1), 0.5f);
+    EXPECT_EQ(M.label("Canvas/confirm/label"), Localization::Get("btnContinue"));
+}
+
+TEST(LevelSelect, LocksStarsAndTheTotalScoreComeFromTheStoredProgress) {
+    struct Row {
+        int levelPassed;
+        int lastOpen;
+    };
+    for (const Row r : {Row{0, 1}, Row{5, 5}, Row{18, 18}, Row{40, 18}}) {
+        SCOPED_TRACE("levelPassed " + std::to_string(r.levelPassed));
+        Menus M;
+        M.prefs().setInt("levelPassed", r.levelPassed);
+        M.prefs().setInt("levelStar_1", 3);
+        M.prefs().setInt("levelStar_2", 2);
+        M.prefs().setInt("levelStar_4", 1);
+        M.prefs().setInt("levelScore_1", 590);
+        M.prefs().setInt("levelScore_2", 580);
+        ASSERT_TRUE(M.open("LevelMenu"));
+        for (int n = 1; n <= 18; ++n) EXPECT_EQ(M.locked(n), n > r.lastOpen) << "level " << n;
+        EXPECT_EQ(M.starsShown(1), 3);
+        EXPECT_EQ(M.starsShown(2), 2);
+        EXPECT_EQ(M.starsShown(3), 0);
+        EXPECT_EQ(M.starsShown(4), 1);
+        EXPECT_EQ(M.label("Canvas/scoreBar/txtScores"), Localization::Get("levelScore") + "1170");
+    }
+}
+
+// ---------------- opening levels ----------------
+
+TEST(LevelSelect, ContinueOpensTheHighestOpenLevel) {
+    struct Row {
+        int levelPassed;
+        const char* opens;
+    };
+    for (const Row r : {Row{0, "level1"}, Row{5, "level5"}, Row{18, "level18"}, Row{25, "level18"}}) {
+        SCOPED_TRACE("levelPassed " + std::to_string(r.levelPassed));
+        Menus M;
+        M.addLevels({5, 18});
+        M.prefs().setInt("levelPassed", r.levelPassed);
+        ASSERT_TRUE(M.openLevelSelect());
+        M.click("Canvas/confirm");
+        EXPECT_EQ(M.sounds("click"), 1);
+        M.run(0.9);
+        EXPECT_EQ(M.rt.activeSceneName(), "LevelMenu");  // still fading to black
+        M.run(0.2);
+        EXPECT_EQ(M.rt.activeSceneName(), r.opens);
+    }
+}
+
+TEST(LevelSelect, TapsDuringTheOpeningFadeOrASecondTapLoadNothingMore) {
+    Menus M;
+    M.addLevels({2});
+    M.prefs().setInt("levelPassed", 2);
+    ASSERT_TRUE(M.open("LevelMenu"));
+    M.clickButton(M.levelButton(2));  // the screen is still clearing
+    M.run(1.1);
+    EXPECT_EQ(M.rt.activeSceneName(), "LevelMenu");
+
+    M.clickButton(M.levelButton(2));
+    M.clickButton(M.levelButton(1));
+    M.click("Canvas/confirm");
+    M.run(1.1);
+    EXPECT_EQ(M.rt.activeSceneName(), "level2");
+    EXPECT_TRUE(M.log.contains("1111"));
+}
+
+TEST(LevelSelect, ALockedLevelStaysShutWithoutAGrantedReward) {
+    Menus M;
+    M.addLevels({6});
+    M.prefs().setInt("levelPassed", 5);
+    ASSERT_TRUE(M.openLevelSelect());
+    M.clickButton(M.levelButton(6));
+    EXPECT_EQ(M.sounds("click"), 1);  // heard, and the lock shakes
+    M.run(1.2);
+    EXPECT_EQ(M.rt.activeSceneName(), "LevelMenu");
+    EXPECT_TRUE(M.locked(6));
+    EXPECT_EQ(M.prefs().getInt("levelPassed"), 5);
+}
+
+TEST(LevelSelect, TheTapThatEndsASwipeOpensNoLevelButStillAsksForAnAdvert) {
+    Menus M;
+    ASSERT_TRUE(M.openLevelSelect());
+    const int advertsBefore = M.adverts();
+    M.menu().move(-5);
+    M.clickButton(M.levelButton(1));
+    M.menu().swipePage(0);
+    EXPECT_EQ(M.adverts(), advertsBefore + 1);
+    M.rt.frame(rig::kFrameSec);
+    EXPECT_FALSE(M.menu().isMoving);  // cleared at the end of the frame the swipe ended in
+    M.run(1.2);
+    EXPECT_EQ(M.rt.activeSceneName(), "LevelMenu");
+}
+
+TEST(LevelSelect, ALevelOrTheMenuOutsideTheBuildIsRefusedAndTheScreenStays) {
+    Menus M;
+    M.prefs().setInt("levelPassed", 3);  // level 3 is open, but the build has no such scene yet
+    ASSERT_TRUE(M.openLevelSelect());
+    M.clickButton(M.levelButton(3));
+    EXPECT_TRUE(M.log.containsError("scene \"level3\" is not in the build list"));
+    EXPECT_FALSE(M.shown("Canvas/mask"));
+    M.click("Canvas/btnBack");
+    M.run(1.1);
+    EXPECT_EQ(M.rt.activeSceneName(), "MainMenu");
+}
+
+// ---------------- paging ----------------
+
+TEST(LevelPaging, ASlowReleaseTurnsAtAQuarterScreenLeftAndHalfAScreenRight) {
+    struct Row {
+        int from;
+        float drag;  // canvas pixels the pages were dragged by
+        int to;
+    };
+    const Row rows[] = {
+        {0, -321, 1}, {0, -319, 0},  // to the left: a quarter screen
+        {1, 641, 0},  {1, 640, 1},   // to the right: past half a screen
+        {2, -600, 2},                // nothing after the last page
+        {0, 700, 0},                 // nor before the first
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("from page " + std::to_string(r.from) + " dragged by " + std::to_string(r.drag));
+        Menus M;
+        ASSERT_TRUE(M.openLevelSelect());
+        for (int p = 0; p < r.from; ++p) {
+            M.menu().GoRight();
+            M.run(0.4);
+        }
+        const int pushes = M.sounds("push");
+        M.menu().move(r.drag);
+        EXPECT_TRUE(M.menu().isMoving);
+        M.menu().swipePage(0.5f);
+        M.run(0.4);
+        EXPECT_TRUE(M.restsOn(r.to));
+        EXPECT_EQ(M.sounds("push") - pushes, r.to != r.from ? 1 : 0);
+        EXPECT_FLOAT_EQ(M.dotAlpha(r.to), 1);
+    }
+}
+
+TEST(LevelPaging, AFlickTurnsOnAnyDisplacementInItsDirection) {
+    struct Row {
+        int from;
+        float drag, force;
+        int to;
+    };
+    const Row rows[] = {{0, -4, 3, 1}, {1, 4, -3, 0}, {2, -4, 15, 2}, {0, 4, -15, 0}, {1, 0, 15, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("from page " + std::to_string(r.from) + " force " + std::to_string(r.force));
+        Menus M;
+        ASSERT_TRUE(M.openLevelSelect());
+        for (int p = 0; p < r.from; ++p) {
+            M.menu().GoRight();
+            M.run(0.4);
+        }
+        const int pushes = M.sounds("push");
+        if (r.drag != 0) M.menu().move(r.drag);
+        M.menu().swipePage(r.force);
+        M.run(0.4);
+        EXPECT_TRUE(M.restsOn(r.to));
+        EXPECT_EQ(M.sounds("push") - pushes, r.to != r.from ? 1 : 0);
+    }
+}
+
+TEST(LevelPaging, AQuickTouchFlickIsClampedAndACancelPagesWithFullForce) {
+    using T = eng::InputState::Queued::Type;
+    Menus M;
+    ASSERT_TRUE(M.openLevelSelect());
+    auto* swipe = M.rt.find("Canvas")->getComponent<SwipeHandler>();
+
+    // 300 pixels to the left, ending 0.1 s after it began, in frames of 1/60 s.
+    M.touch(T::TouchBegin, 900);
+    for (int f = 1; f <= 5; ++f) M.touch(T::TouchMove, 900 - 50.0f * static_cast<float>(f));
+    EXPECT_TRUE(swipe->isSwiping());
+    EXPECT_TRUE(M.menu().isMoving);
+    M.touch(T::TouchEnd, 600);
+    EXPECT_NEAR(swipe->releaseLength(), -1.75f, 1e-4f);
+    M.run(0.4);
+    EXPECT_TRUE(M.restsOn(1));
+
+    // A cancelled touch pages with the force 15 whatever its direction: here back to page 0.
+    M.touch(T::TouchBegin, 400);
+    M.touch(T::TouchMove, 410);
+    M.touch(T::TouchCancel, 410);
+    M.run(0.4);
+    EXPECT_TRUE(M.restsOn(0));
+}
+
+TEST(LevelPaging, TheStripFollowsOnlySidewaysMotionAndTheMouseDragsItToo) {
+    using T = eng::InputState::Queued::Type;
+    Menus M;
+    ASSERT_TRUE(M.openLevelSelect());
+    const float rest = M.menu().currentPageScreenX();
+    M.touch(T::TouchBegin, 640, 300);
+    M.touch(T::TouchMove, 640, 420);  // straight down: the x did not change
+    EXPECT_FLOAT_EQ(M.menu().currentPageScreenX(), rest);
+    M.touch(T::TouchMove, 700, 420);  // 60 pixels right: the strip moves 40 * 60 / 60 = 40
+    EXPECT_NEAR(M.menu().currentPageScreenX(), rest + 40, 1e-3f);
+    M.touch(T::TouchEnd, 700, 420);
+    M.run(0.4);
+    EXPECT_TRUE(M.restsOn(0));
+
+    // The mouse held down drags like a finger; a quick swipe to the left turns the page.
+    M.rt.input().queuePointerDown({1000, 400});
+    M.rt.frame(rig::kFrameSec);
+    for (int f = 1; f <= 8; ++f) {
+        M.rt.input().queuePointerMove({1000 - 40.0f * static_cast<float>(f), 400});
+        M.rt.frame(rig::kFrameSec);
+    }
+    EXPECT_LT(M.menu().currentPageScreenX(), rest - 100);
+    M.rt.input().queuePointerUp();
+    M.rt.frame(rig::kFrameSec);
+    M.run(0.4);
+    EXPECT_TRUE(M.restsOn(1));
+}
+
+TEST(LevelPaging, ButtonsAndDotsStepThePagesAndTweensRefuseDrags) {
+    Menus M;
+    ASSERT_TRUE(M.openLevelSelect());
+    M.click("Canvas/btnLeft");  // nothing before the first page
+    M.run(0.4);
+    EXPECT_TRUE(M.restsOn(0));
+    EXPECT_EQ(M.sounds("push"), 0);
+
+    M.click("Canvas/btnRight");
+    EXPECT_EQ(M.sounds("push"), 1);
+    EXPECT_FALSE(M.menu().canmove);
+    const float mid = M.menu().currentPageScreenX();
+    M.menu().move(-300);  // refused while the pages slide
+    EXPECT_FLOAT_EQ(M.menu().currentPageScreenX(), mid);
+    M.menu().swipePage(0);  // a release during the slide heads for the same page
+    M.run(0.4);
+    EXPECT_TRUE(M.restsOn(1));
+    EXPECT_FLOAT_EQ(M.dotAlpha(1), 1);
+    EXPECT_FLOAT_EQ(M.dotAlpha(0), 0.5f);
+
+    M.click("Canvas/dots/dot_2/hit");
+    M.run(0.2);
+    EXPECT_FLOAT_EQ(M.dotAlpha(1), 1);  // the dots change when the slide ends
+    M.run(0.2);
+    EXPECT_TRUE(M.restsOn(2));
+    EXPECT_FLOAT_EQ(M.dotAlpha(2), 1);
+    EXPECT_FLOAT_EQ(M.dotAlpha(0), 0.5f);
+    EXPECT_FLOAT_EQ(M.dotAlpha(1), 0.5f);
+    EXPECT_EQ(M.sounds("push"), 1);  // dots turn pages silently
+}
+
+// ---------------- the main menu ----------------
+
+TEST(MainMenu, FirstLaunchPlaysMusicWithBothSwitchesOffAndNoClick) {
+    Menus M;
+    ASSERT_TRUE(M.open("MainMenu"));
+    auto* music = M.rt.find("ToggleMusic")->getComponent<eng::Toggle>();
+    auto* sfx = M.rt.find("ToggleSfx")->getComponent<eng::Toggle>();
+    EXPECT_FALSE(music->isOn);
+    EXPECT_FALSE(sfx->isOn);
+    EXPECT_EQ(M.sounds("bgmusic"), 1);
+    EXPECT_EQ(M.sounds("click"), 0);
+    EXPECT_EQ(M.label("Canvas/btnStart/label"), Localization::Get("btnStart"));
+    EXPECT_EQ(M.label("Canvas/btnReview/label"), Localization::Get("btnReview"));
+    EXPECT_TRUE(M.shown("Canvas/titleEN"));
+    EXPECT_FALSE(M.shown("Canvas/titleCN"));
+}
+
+TEST(MainMenu, TheMuteSwitchesAreHeardAtOnceAndStored) {
+    Menus M;
+    ASSERT_TRUE(M.open("MainMenu"));
+    auto* music = M.rt.find("ToggleMusic")->getComponent<eng::Toggle>();
+    auto* sfx = M.rt.find("ToggleSfx")->getComponent<eng::Toggle>();
+    GameManager& services = GameManager::getInstance();
+
+    music->setIsOn(true);
+    EXPECT_EQ(M.sounds("click"), 1);
+    EXPECT_FALSE(services.bgMusic && services.bgMusic->isPlaying());
+    EXPECT_EQ(M.prefs().getInt("sound", -1), 1);
+    music->setIsOn(false);
+    EXPECT_EQ(M.sounds("bgmusic"), 2);
+    EXPECT_EQ(M.prefs().getInt("sound", -1), 0);
+
+    const int clicks = M.sounds("click");
+    sfx->setIsOn(true);
+    EXPECT_EQ(M.sounds("click"), clicks);  // muting effects is silent
+    EXPECT_EQ(M.prefs().getInt("sfx", -1), 1);
+    sfx->setIsOn(false);
+    EXPECT_EQ(M.sounds("click"), clicks + 1);
+    EXPECT_EQ(M.prefs().getInt("sfx", -1), 0);
+}
+
+TEST(MainMenu, StoredSwitchesComeBackOnAndMutedMusicStaysSilent) {
+    Menus M;
+    M.prefs().setInt("sound", 1);
+    M.prefs().setInt("sfx", 1);
+    ASSERT_TRUE(M.open("MainMenu"));
+    EXPECT_TRUE(M.rt.find("ToggleMusic")->getComponent<eng::Toggle>()->isOn);
+    EXPECT_TRUE(M.rt.find("ToggleSfx")->getComponent<eng::Toggle>()->isOn);
+    EXPECT_EQ(M.sounds("bgmusic"), 0);
+    M.click("Canvas/btnReview");
+    EXPECT_EQ(M.sounds("click"), 0);
+}
+
+TEST(MainMenu, ContinueOpensTheHighestOpenLevelAndStartOpensLevelSelect) {
+    struct Row {
+        int levelPassed;
+        const char* button;
+        const char* opens;
+    };
+    const Row rows[] = {{0, "btnContinue", "level1"}, {18, "btnContinue", "level18"}, {30, "btnContinue", "level18"},
+                        {4, "btnStart", "LevelMenu"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.button) + " with levelPassed " + std::to_string(r.levelPassed));
+        Menus M;
+        M.addLevels({18});
+        M.prefs().setInt("levelPassed", r.levelPassed);
+        ASSERT_TRUE(M.open("MainMenu"));
+        M.run(1.1);
+        const int adverts = M.adverts();
+        M.click(std::string("Canvas/") + r.button);
+        M.click("Canvas/btnStart");  // a second press while the screen darkens counts for nothing
+        EXPECT_EQ(M.adverts(), adverts + 2);
+        M.run(1.1);
+        EXPECT_EQ(M.rt.activeSceneName(), r.opens);
+    }
+}
+
+TEST(MainMenu, TheFadesWaitWhileTheShopHoldsPlay) {
+    Menus M;
+    ASSERT_TRUE(M.open("MainMenu"));
+    M.run(1.1);
+    M.click("Canvas/btnShop");
+    EXPECT_TRUE(M.shown("Canvas/PanelBuyCoin"));
+    EXPECT_EQ(M.rt.timeScale(), 0);
+    M.click("Canvas/PanelBuyCoin/panel/row1/btnBuyCoin");
+    EXPECT_EQ(M.label("Canvas/coinBar/txtCoin"), "300");
+    M.click("Canvas/btnStart");
+    M.run(1.5);
+    EXPECT_EQ(M.rt.activeSceneName(), "MainMenu");  // frozen with the shop open
+    M.click("Canvas/PanelBuyCoin/panel/btnClose");
+    M.run(2.2);
+    EXPECT_EQ(M.rt.activeSceneName(), "LevelMenu");
+}
+
+TEST(MainMenu, ShowsTheChineseTitleAndTextsOnAChineseDevice) {
+    Menus M;
+    dynamic_cast<eng::TestPlatform&>(M.rt.platform()).language = eng::SystemLanguage::ChineseSimplified;
+    ASSERT_TRUE(M.open("MainMenu"));
+    EXPECT_TRUE(M.shown("Canvas/titleCN"));
+    EXPECT_FALSE(M.shown("Canvas/titleEN"));
+    EXPECT_EQ(M.label("Canvas/btnStart/label"), "开始游戏");
+}
+
+TEST(MainMenu, MoreGamesOpensTheStoreListOfTheMaker) {
+    Menus M;
+    ASSERT_TRUE(M.open("MainMenu"));
+    M.click("Canvas/btnMore");
+    auto& urls = dynamic_cast<eng::TestPlatform&>(M.rt.platform()).openedURLs;
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_NE(urls[0].find("play.google.com/store/search"), std::string::npos);
+}
+
+// ---------------- the scene flow ----------------
+
+TEST(SceneFlow, TheSplashFindsTheMainMenuWhateverTheCaseOfItsName) {
+    const std::vector<eng::SceneEntry> build = {{"splash", ""}, {"MainMenu", ""}, {"mainmenu2", ""}};
+    EXPECT_EQ(buildIndexIgnoringCase(build, "mainMenu"), 1);
+    EXPECT_EQ(buildIndexIgnoringCase(build, "MAINMENU2"), 2);
+    EXPECT_EQ(buildIndexIgnoringCase(build, "level1"), -1);
+
+    Menus M;
+    ASSERT_EQ(M.rt.buildList().front().name, "splash");
+    ASSERT_TRUE(M.open("splash"));
+    EXPECT_EQ(M.rt.activeSceneName(), "MainMenu");
+    EXPECT_NE(M.rt.find("music"), nullptr);
+}
+
+TEST(SceneFlow, TheBackKeyStepsFromLevelSelectToTheMainMenuAndNoFurther) {
+    Menus M;
+    ASSERT_TRUE(M.open("splash"));
+    M.run(1.1);
+    M.click("Canvas/btnStart");
+    M.run(1.1);
+    ASSERT_EQ(M.rt.activeSceneName(), "LevelMenu");
+    M.rt.input().queueKey("escape");
+    M.run(0.1);
+    EXPECT_EQ(M.rt.activeSceneName(), "MainMenu");
+    M.rt.input().queueKey("escape");
+    M.run(0.1);
+    EXPECT_EQ(M.rt.activeSceneName(), "MainMenu");
+}
+
+// Every button of every menu and of the level overlay, pressed on its own: none leads to
+// a scene the build does not have.
+TEST(SceneFlow, NoButtonLeadsOutOfTheBuild) {
+    auto buttonsOf = [](Menus& M) {
+        std::vector<eng::Button*> out;
+        M.rt.forEachObject([&](eng::GameObject& g) {
+            if (auto* b = g.getComponent<eng::Button>()) out.push_back(b);
+        }, true);
+        return out;
+    };
+    for (const char* scene : {"MainMenu", "LevelMenu", "level1"}) {
+        std::size_t count = 0;
+        {
+            Menus M;
+            ASSERT_TRUE(M.open(scene));
+            count = buttonsOf(M).size();
+        }
+        ASSERT_GT(count, 3u);
+        for (std::size_t i = 0; i < count; ++i) {
+            Menus M;
+            M.prefs().setInt("levelPassed", 1);
+            M.prefs().setInt("coin", 100);
+            ASSERT_TRUE(M.open(scene));
+            M.run(1.1);
+            eng::Button* b = buttonsOf(M).at(i);
+            SCOPED_TRACE(std::string(scene) + ": " + b->gameObject()->path());
+            b->click();
+            M.run(2.5);
+            EXPECT_FALSE(M.log.containsError("not in the build list"));
+        }
+    }
+}
+
+}  // namespace
