@@ -194,7 +194,11 @@ TEST(LevelSelect, TheTapThatEndsASwipeOpensNoLevelButStillAsksForAnAdvert) {
 
 TEST(LevelSelect, ALevelOrTheMenuOutsideTheBuildIsRefusedAndTheScreenStays) {
     Menus M;
-    M.prefs().setInt("levelPassed", 3);  // level 3 is open, but the build has no such scene yet
+    std::vector<eng::SceneEntry> build;
+    for (const eng::SceneEntry& e : M.rt.buildList())
+        if (e.name != "level3") build.push_back(e);
+    M.rt.setBuildList(build);
+    M.prefs().setInt("levelPassed", 3);  // level 3 is open, but the build has no such scene
     ASSERT_TRUE(M.openLevelSelect());
     M.clickButton(M.levelButton(3));
     EXPECT_TRUE(M.log.containsError("scene \"level3\" is not in the build list"));
