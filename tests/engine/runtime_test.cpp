@@ -283,24 +283,25 @@ TEST_F(RuntimeTest, NumbersBeyondAFloatsRangeAreRefusedWhereFloatsAreRead) {
 // frame-end hook) joins the walk from the next hook on, without upsetting the current one.
 struct SpawningModule : Module {
     int ends = 0;
+    int spawnedEnds = 0;  // frame ends heard by the modules it made
+    struct Spawned : Module {
+        explicit Spawned(int& heard) : heard_(heard) {}
+        void onFrameEnd() override { ++heard_; }
+        int& heard_;
+    };
     void onFrameEnd() override {
         if (ends++ == 0)
-            for (int i = 0; i < 16; ++i) Runtime::current()->addModule<CountingModule<0>>();
+            for (int i = 0; i < 16; ++i) Runtime::current()->addModule<Spawned>(spawnedEnds);
     }
-    template <int N>
-    struct CountingModule : Module {
-        static inline int ends = 0;
-        void onFrameEnd() override { ++ends; }
-    };
 };
 
 TEST_F(RuntimeTest, AModuleAddedDuringAHookWalkJoinsTheNextWalk) {
     auto* spawner = rt.addModule<SpawningModule>();
     rt.frame(1.0 / 60);
-    EXPECT_EQ(SpawningModule::CountingModule<0>::ends, 0);
+    EXPECT_EQ(spawner->spawnedEnds, 0);
     rt.frame(1.0 / 60);
     EXPECT_EQ(spawner->ends, 2);
-    EXPECT_EQ(SpawningModule::CountingModule<0>::ends, 16);
+    EXPECT_EQ(spawner->spawnedEnds, 16);
 }
 
 TEST(StepClock, TurnsFrameTimesIntoFixedSteps) {
