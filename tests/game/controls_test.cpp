@@ -14,6 +14,7 @@
 #include "objects/switchers.h"
 #include "objects/triggers.h"
 #include "objects/valves.h"
+#include "tests/game/sandbox_play.h"
 
 using namespace Brellora;
 using machinery::Hand;
@@ -223,6 +224,47 @@ TEST(Rockets, AnIdleRocketToldToExplodeExplodesWhereItStands) {
     EXPECT_TRUE(r->exploded());
     EXPECT_FALSE(r->flying());
     EXPECT_EQ(positionOf(L, "rocket"), eng::Vec2{});
+}
+
+}  // namespace
+
+namespace {
+
+// The balloons of the sandbox's hero, which must all be intact and above `y`.
+void expectPairAbove(rig::Level& L, float y) {
+    int balloons = 0;
+    for (auto& child : L.at("hero")->children())
+        if (child->name() == "balloon") {
+            ++balloons;
+            EXPECT_GT(child->transform().position().y, y) << child->path();
+        }
+    EXPECT_EQ(balloons, 2) << "no balloon burst";
+}
+
+TEST(ControlSandboxes, TheLidDraggedAsideLetsThePairRisePastIt) {
+    rig::Level L;
+    ASSERT_TRUE(sandbox::play(L, "sandbox_dragbar", 9));
+    EXPECT_FLOAT_EQ(positionOf(L, "lid").x, 5) << "its right stop, shifted by the grab a unit right of centre";
+    expectPairAbove(L, 4);
+    EXPECT_FALSE(L.log.containsError(""));
+}
+
+TEST(ControlSandboxes, TheValvesSlideTheLidAndSwingTheArmToTheirStops) {
+    rig::Level L;
+    ASSERT_TRUE(sandbox::play(L, "sandbox_valve", 13));
+    EXPECT_NEAR(positionOf(L, "lid").x, 3.6f, 1e-4);
+    EXPECT_NEAR(L.anyAt("arm")->transform().localRotation(), 60, 1e-3);
+    expectPairAbove(L, 6);
+    EXPECT_FALSE(L.log.containsError(""));
+}
+
+TEST(ControlSandboxes, TheSwitchFiresBothRocketsThroughTheCratesAndThePairRisesThroughTheGap) {
+    rig::Level L;
+    ASSERT_TRUE(sandbox::play(L, "sandbox_rockets", 8));
+    for (const char* gone : {"rocketL", "rocketR", "crateL", "crateR"}) EXPECT_EQ(L.anyAt(gone), nullptr) << gone;
+    EXPECT_EQ(L.sounds("explosion"), 4);
+    expectPairAbove(L, 4);
+    EXPECT_FALSE(L.log.containsError(""));
 }
 
 }  // namespace
