@@ -123,6 +123,7 @@ void Hero::start() {
     // The group object stays where it was placed; its torso is what flies.
     eng::Transform* t = gameObject()->transform().find("torso");
     torso = t ? &t->gameObject() : gameObject();
+    hadTorso = t != nullptr;
 }
 
 void Hero::arrive(eng::Vec2 gateCentre) {
@@ -147,7 +148,8 @@ void Hero::fixedUpdate() {
 
 void Hero::update() {
     eng::GameObject* body = torso.get();
-    if (!body || body->transform().position().y <= kLostAboveY) return;
+    const bool swallowed = !body && hadTorso;
+    if (!swallowed && (!body || body->transform().position().y <= kLostAboveY)) return;
     GameData& gd = GameData::getInstance();
     // A reported win (locked, waiting for its panel) or an open panel is left alone.
     if (gd.isWin || gd.isFail || gd.isLock()) return;

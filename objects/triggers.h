@@ -64,6 +64,7 @@ public:
 // while the level runs is lost. The goal is the only way to win, so a straight climb
 // never skips a level's puzzle. A hero that reached the goal is caught there: his torso
 // glides to the gate's centre and stays, the balloons above him, while the win panel comes.
+// A hero whose torso is gone (an absorber took it) is lost too.
 class Hero : public eng::Component {
 public:
     static constexpr float kLostAboveY = 11;
@@ -79,6 +80,7 @@ public:
 
 private:
     eng::Ref<eng::GameObject> torso;
+    bool hadTorso = false;
     bool isCaught = false;
     eng::Vec2 restAt;  // where the torso comes to rest
 };
