@@ -14,6 +14,7 @@
 #include "frontend/localization.h"
 #include "frontend/screen_fade.h"
 #include "level/panel_tools.h"
+#include "publisher/zr_ad_manager.h"
 #include "state/game_data.h"
 #include "state/game_manager.h"
 #include "state/music_script.h"
@@ -44,12 +45,6 @@ std::string levelScene(int level) { return "level" + std::to_string(level); }
 
 void setImageEnabled(eng::GameObject* g, bool on) {
     if (auto* image = g ? g->getComponent<eng::Image>() : nullptr) image->setEnabled(on);
-}
-
-// The rewarded video of the advert facade; the reward runs once the host reports it.
-void showRewardedVideo(std::function<void()> reward) {
-    (void)reward;
-    eng::log::warn("rewarded video: this build has no advert facade yet; the level stays locked");
 }
 
 }  // namespace
@@ -176,7 +171,7 @@ void LevelMenu::startRewardedUnlock(eng::GameObject* button) {
     wobbleLock(button);
     eng::Ref<LevelMenu> self(this);
     eng::Ref<eng::GameObject> target(button);
-    showRewardedVideo([self, target] {
+    ZRADManager::ShowVideo([self, target] {
         if (self && target) self->rewardUnlock(target.get());
     });
 }

@@ -178,6 +178,40 @@ TEST(LevelSelect, ALockedLevelStaysShutWithoutAGrantedReward) {
     EXPECT_EQ(M.prefs().getInt("levelPassed"), 5);
 }
 
+TEST(LevelSelect, AWatchedVideoOpensTheLockedLevelItWasAskedForAndItStaysOpen) {
+    Menus M;
+    M.addLevels({5, 7});
+    auto host = std::make_unique<eng::RecordingHost>();
+    eng::RecordingHost* h = host.get();
+    M.rt.setHost(std::move(host));
+    M.prefs().setInt("levelPassed", 4);
+    ASSERT_TRUE(M.openLevelSelect());
+
+    M.clickButton(M.levelButton(7));
+    M.clickButton(M.levelButton(5));  // the later request replaces the earlier one
+    ASSERT_EQ(h->calls.size(), 2u);
+    EXPECT_EQ(h->calls[1].method, "ShowVideo");
+    EXPECT_EQ(h->calls[1].args, (std::vector<std::string>{"ZR_RewardManager", "RewardCallBack", ""}));
+    EXPECT_TRUE(M.locked(5));
+
+    const int flushes = dynamic_cast<eng::MemorySettings&>(M.prefs()).flushCount();
+    ASSERT_TRUE(h->reply("ZR_RewardManager", "RewardCallBack"));
+    EXPECT_TRUE(M.log.contains("激励启动"));
+    EXPECT_FALSE(M.locked(5));
+    EXPECT_TRUE(M.locked(7));
+    EXPECT_EQ(M.prefs().getInt("levelPassed"), 5);
+    EXPECT_GT(dynamic_cast<eng::MemorySettings&>(M.prefs()).flushCount(), flushes);
+    h->reply("ZR_RewardManager", "RewardCallBack");  // a second report grants nothing more
+    EXPECT_TRUE(M.locked(7));
+
+    M.clickButton(M.levelButton(5));
+    M.run(1.1);
+    EXPECT_EQ(M.rt.activeSceneName(), "level5");
+    ASSERT_TRUE(M.openLevelSelect());  // back again: the level is still open
+    EXPECT_FALSE(M.locked(5));
+    EXPECT_TRUE(M.locked(6));
+}
+
 TEST(LevelSelect, TheTapThatEndsASwipeOpensNoLevelButStillAsksForAnAdvert) {
     Menus M;
     ASSERT_TRUE(M.openLevelSelect());
