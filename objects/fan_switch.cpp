@@ -112,8 +112,8 @@ eng::Routine FanSwitch::createCrisps() {
             eng::GameObject* start = r.ray.get();
             if (dir == 0 || !start || stonecrisp.empty()) continue;
             eng::Vec2 mouth = start->transform().position();
-            if (dir * isFlipped == -1) force_rays::streamParticle(stonecrisp, fan, mouth, r.endPos);
-            else force_rays::streamParticle(stonecrisp, fan, r.endPos, mouth);
+            if (dir * isFlipped == -1) force_rays::streamParticle(stonecrisp, &fan, mouth, r.endPos);
+            else force_rays::streamParticle(stonecrisp, &fan, r.endPos, mouth);
         }
         showBlades();
     }

@@ -50,8 +50,8 @@ bool particleTemplateExists(const std::string& name, const eng::GameObject& mach
     return false;
 }
 
-void streamParticle(const std::string& templateName, eng::GameObject& parent, eng::Vec2 from, eng::Vec2 to) {
-    eng::GameObject* particle = eng::runtime().instantiateTemplate(templateName, &parent.transform());
+void streamParticle(const std::string& templateName, eng::GameObject* parent, eng::Vec2 from, eng::Vec2 to) {
+    eng::GameObject* particle = eng::runtime().instantiateTemplate(templateName, parent ? &parent->transform() : nullptr);
     if (!particle) return;
     particle->transform().setPosition(from);
     float seconds = eng::distance(from, to) / kParticleUnitsPerSec * eng::randomRange(0.0f, 1.0f);

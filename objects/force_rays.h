@@ -45,9 +45,9 @@ float spriteHeight(eng::GameObject& g, const char* who);
 // Whether the particle template exists; logs once per machine when it does not.
 bool particleTemplateExists(const std::string& name, const eng::GameObject& machine);
 
-// Makes one particle from the template under `parent`, at `from`, flying in a straight
-// line to `to` in d / 10 × r seconds and removed when it arrives.
-void streamParticle(const std::string& templateName, eng::GameObject& parent, eng::Vec2 from, eng::Vec2 to);
+// Makes one particle from the template under `parent` (null: at the top of the scene), at
+// `from`, flying in a straight line to `to` in d / 10 × r seconds and removed when it arrives.
+void streamParticle(const std::string& templateName, eng::GameObject* parent, eng::Vec2 from, eng::Vec2 to);
 
 }  // namespace force_rays
 

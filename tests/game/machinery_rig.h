@@ -26,6 +26,25 @@ inline std::string fan(const std::string& name, float x, float y, bool flipped, 
           {"type": "BoxCollider", "size": [1, 1]}, {"type": "FanSwitch", "force": )" + num(force) + R"(}]}]})";
 }
 
+// An air vent machine at (x, y), 2 units high, its mouth 1 unit towards its facing, its
+// core a trigger 3 units behind the mouth (out of the rays' way), and its three looks.
+inline std::string vent(const std::string& name, float x, float y, bool flipped, float force = 400) {
+    float side = flipped ? -1.0f : 1.0f;
+    return R"({"name": ")" + name + R"(", "position": )" + at(x, y) + R"(,
+      "components": [{"type": "SpriteRenderer", "sprite": "vent", "size": [2, 2], "flipX": )" +
+           (flipped ? "true" : "false") + R"(},
+        {"type": "Vanilator", "force": )" + num(force) + R"(, "fans": ["@)" + name + R"(/look0", "@)" + name +
+           R"(/look1", "@)" + name + R"(/look2"]}],
+      "children": [
+        {"name": "entrance", "position": )" + at(side, 0) + R"(},
+        {"name": "core", "position": )" + at(-2 * side, 0) + R"(, "components": [
+          {"type": "BoxCollider", "isTrigger": true, "size": [1, 1]}, {"type": "Core"},
+          {"type": "Animator", "clips": [{"trigger": "explode", "kind": "scaleFade", "seconds": 0.5, "toScale": 2}]}]},
+        {"name": "fans"},
+        {"name": "forceRay", "position": )" + at(side, 0) + R"(},
+        {"name": "look0"}, {"name": "look1"}, {"name": "look2"}]})";
+}
+
 // A weightless box that only the machines move.
 inline std::string body(const std::string& name, float x, float y, float size = 1) {
     return R"({"name": ")" + name + R"(", "position": )" + at(x, y) + R"(, "components": [
