@@ -132,6 +132,8 @@ struct Presentation::Impl {
     void fill(const SDL_FRect& r, Color c);
     void drawQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees, bool flipX, bool flipY,
                   Color tint);
+    void drawWrappedQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees, bool flipX,
+                         bool flipY, Color tint, Vec2 offset, Vec2 tiling);
 };
 
 Presentation::Presentation(std::unique_ptr<Window> window) : window_(std::move(window)), impl_(std::make_unique<Impl>()) {
@@ -196,6 +198,62 @@ void Presentation::Impl::drawQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2
 }
 
 namespace {
+// Where a texture coordinate running from `from` to `to` across [0, 1] crosses whole
+// numbers: 0, the crossings in order, 1. At most `maxCells` pieces.
+std::vector<float> wrapCuts(float from, float to, int maxCells) {
+    std::vector<float> cuts{0};
+    float span = to - from;
+    if (span != 0 && std::isfinite(span)) {
+        float lo = std::min(from, to), hi = std::max(from, to);
+        for (float k = std::floor(lo) + 1; k < hi && static_cast<int>(cuts.size()) < maxCells; k += 1)
+            cuts.push_back((k - from) / span);
+        if (span < 0) std::reverse(cuts.begin() + 1, cuts.end());
+    }
+    cuts.push_back(1);
+    return cuts;
+}
+}  // namespace
+
+// A sprite whose image wraps around: the quad is cut where the texture coordinates cross
+// whole numbers, and every piece shows its part of the image.
+void Presentation::Impl::drawWrappedQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees,
+                                         bool flipX, bool flipY, Color tint, Vec2 offset, Vec2 tiling) {
+    constexpr int kMaxCells = 64;  // a huge tiling draws at most this many repeats a side
+    float rad = clockwiseDegrees * kDegToRad, c = std::cos(rad), s = std::sin(rad);
+    float left = -pivot.x * size.x, top = -(1 - pivot.y) * size.y;
+    // a runs left to right, b top to bottom over the drawn quad.
+    auto screenAt = [&](float a, float b) {
+        Vec2 p{left + a * size.x, top + b * size.y};
+        return SDL_FPoint{at.x + p.x * c - p.y * s, at.y + p.x * s + p.y * c};
+    };
+    // Texture coordinates with y up (the image's bottom is 0), before wrapping.
+    auto uAt = [&](float a) { return (flipX ? 1 - a : a) * tiling.x + offset.x; };
+    auto vAt = [&](float b) { return (flipY ? b : 1 - b) * tiling.y + offset.y; };
+    std::vector<float> as = wrapCuts(uAt(0), uAt(1), kMaxCells), bs = wrapCuts(vAt(0), vAt(1), kMaxCells);
+    SDL_Color color{byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a)};
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    for (std::size_t i = 0; i + 1 < as.size(); ++i) {
+        float cellU = std::floor(uAt((as[i] + as[i + 1]) / 2));
+        for (std::size_t j = 0; j + 1 < bs.size(); ++j) {
+            float cellV = std::floor(vAt((bs[j] + bs[j + 1]) / 2));
+            const float a[4] = {as[i], as[i + 1], as[i + 1], as[i]};
+            const float b[4] = {bs[j], bs[j], bs[j + 1], bs[j + 1]};
+            int first = static_cast<int>(vertices.size());
+            for (int k = 0; k < 4; ++k) {
+                float u = clamp01(uAt(a[k]) - cellU), v = clamp01(vAt(b[k]) - cellV);
+                vertices.push_back({screenAt(a[k], b[k]), color, {u, 1 - v}});
+            }
+            for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(first + k);
+        }
+    }
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+namespace {
 struct WorldSprite {
     const SpriteRenderer* renderer;
     std::size_t sceneOrder;
@@ -243,7 +301,13 @@ void Presentation::Impl::drawWorld(FrameStats& stats) {
         // A flip mirrors the image about the object's position, as a negative scale does.
         Vec2 pivot{flipX ? 1 - sr.pivot.x : sr.pivot.x, flipY ? 1 - sr.pivot.y : sr.pivot.y};
         // World rotation is counter-clockwise; on the y-down screen that turns clockwise.
-        drawQuad(tex.texture, at, {w, h}, pivot, -tr.rotation(), flipX, flipY, sr.tint);
+        const bool wraps = sr.textureOffset != Vec2{} || sr.textureTiling != Vec2{1, 1};
+        auto finite = [](Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); };
+        if (wraps && finite(sr.textureOffset) && finite(sr.textureTiling))
+            drawWrappedQuad(tex.texture, at, {w, h}, pivot, -tr.rotation(), flipX, flipY, sr.tint,
+                            {std::fmod(sr.textureOffset.x, 1.0f), std::fmod(sr.textureOffset.y, 1.0f)}, sr.textureTiling);
+        else
+            drawQuad(tex.texture, at, {w, h}, pivot, -tr.rotation(), flipX, flipY, sr.tint);
         ++stats.sprites;
     }
 }

@@ -20,6 +20,8 @@ ENG_REGISTER_COMPONENT(SpriteRenderer, "SpriteRenderer") {
     t.field("sortingOrder", &SpriteRenderer::sortingOrder);
     t.field("size", &SpriteRenderer::size);
     t.field("pivot", &SpriteRenderer::pivot);
+    t.field("textureOffset", &SpriteRenderer::textureOffset);
+    t.field("textureTiling", &SpriteRenderer::textureTiling);
 }
 
 namespace {

@@ -23,6 +23,11 @@ public:
     int sortingOrder = 0;      // higher draws on top
     Vec2 size{0, 0};           // world units; zero: the image's pixel size at 40 px a unit
     Vec2 pivot{0.5f, 0.5f};    // the point of the image at the object's position (0,0: bottom left)
+    // The image wraps around: `textureOffset` shifts it (in image sizes, x to the left and
+    // y downwards as it grows, so a growing x scrolls it leftwards) and it repeats
+    // `textureTiling` times across the sprite.
+    Vec2 textureOffset{0, 0};
+    Vec2 textureTiling{1, 1};
     Color color() const override { return tint; }
     void setColor(Color c) override { tint = c; }
 

@@ -109,6 +109,41 @@ TEST_F(RenderTest, SpritesDrawBySortingOrderAboutTheirPivot) {
     EXPECT_EQ(presentation->lastFrame().sprites, 4);
 }
 
+// A scrolled or tiled image wraps around. "sky_day" runs from deep blue at its top to pale
+// at its bottom, with the sun at 83 % of its width, 18 % from its top.
+TEST_F(RenderTest, SpritesWrapTheirImageWhenOffsetOrTiled) {
+    auto shotWith = [&](const std::string& name, const std::string& fields) {
+        rt.destroy(rt.find("sky"));
+        rt.frame(0);
+        EXPECT_TRUE(rt.loadSceneFromText(R"({"objects": [
+          {"name": "sky", "components": [{"type": "SpriteRenderer", "sprite": "sky_day", "size": [32, 18])" + fields + R"(}]}]})"));
+        return shoot(name);
+    };
+    auto bright = [](Rgb c) { return c.r > 200; };
+    {
+        Picture p = shotWith("plain.png", "");
+        EXPECT_FALSE(bright(p.at(100, 10)));
+        EXPECT_TRUE(bright(p.at(100, 710)));
+        EXPECT_TRUE(bright(p.at(1060, 130))) << "the sun";
+        EXPECT_FALSE(bright(p.at(420, 130)));
+    }
+    {
+        Picture p = shotWith("down.png", R"(, "textureOffset": [0, 0.5])");
+        EXPECT_TRUE(bright(p.at(100, 355))) << "the image's bottom edge, moved half way down";
+        EXPECT_FALSE(bright(p.at(100, 366))) << "and its top right under it";
+    }
+    {
+        Picture p = shotWith("left.png", R"(, "textureOffset": [0.5, 0])");
+        EXPECT_TRUE(bright(p.at(420, 130))) << "the sun moved half a width to the left";
+        EXPECT_FALSE(bright(p.at(1060, 130)));
+    }
+    {
+        Picture p = shotWith("tiled.png", R"(, "textureTiling": [2, 1])");
+        EXPECT_TRUE(bright(p.at(530, 130))) << "two suns";
+        EXPECT_TRUE(bright(p.at(1170, 130)));
+    }
+}
+
 TEST_F(RenderTest, CanvasesDrawOverTheWorldInTheirOrderAndTheMaskCoversAll) {
     ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [
       {"name": "cam", "components": [{"type": "Camera", "backgroundColor": "#000000"}]},
