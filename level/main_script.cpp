@@ -273,6 +273,8 @@ void MainScript::showStars(eng::GameObject* p, int stars) {
 void MainScript::storeProgress(int score, int stars) {
     GameData& gd = GameData::getInstance();
     eng::Settings& prefs = eng::prefs();
+    // A win's keys reach the disk together or not at all: never a level opened without its score.
+    eng::SettingsBatch win(prefs);
     const int nextOpen = gd.cLevel < GameData::totalLevel ? gd.cLevel + 1 : 0;
     if (gd.levelPassed < nextOpen) {
         eng::log::info("saving..");

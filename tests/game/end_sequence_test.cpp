@@ -2,8 +2,15 @@
 // advert hooks.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
 #include <limits>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "engine/ui.h"
 #include "frontend/localization.h"
@@ -117,6 +124,119 @@ TEST(WinSequence, StoresOnlyABetterScoreAndStarsOnlyWithIt) {
             if (L.rt.find("star" + std::to_string(k), true)->getComponent<eng::Image>()->enabled()) ++shown;
         EXPECT_EQ(shown, r.starsShown);
     }
+}
+
+// Notes which batch each write was made in (0: none).
+class BatchWatchingSettings : public eng::MemorySettings {
+public:
+    void setInt(const std::string& key, int value) override {
+        batchOf[key] = openBatches() > 0 ? batches : 0;
+        MemorySettings::setInt(key, value);
+    }
+    std::map<std::string, int> batchOf;
+
+protected:
+    void beginBatch() override {
+        if (openBatches() == 0) ++batches;
+        MemorySettings::beginBatch();
+    }
+
+private:
+    int batches = 0;
+};
+
+// Every key a win stores goes in one batch, so the disk gets all of them or none.
+TEST(WinSequence, StoresAWinsKeysInOneBatch) {
+    struct Row {
+        const char* what;
+        int passedBefore;
+        std::optional<int> scoreBefore;
+        std::vector<std::string> written;
+    };
+    const Row rows[] = {
+        {"a first win", 3, {}, {"levelPassed", "tipRemain", "levelScore_3", "levelStar_3"}},
+        {"a better score on a passed level", 9, 500, {"levelScore_3", "levelStar_3"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto owned = std::make_unique<BatchWatchingSettings>();
+        BatchWatchingSettings& watch = *owned;
+        rig::Level L(std::move(owned));
+        L.prefs().setInt("levelPassed", r.passedBefore);
+        if (r.scoreBefore) L.prefs().setInt("levelScore_3", *r.scoreBefore);
+        ASSERT_TRUE(L.load(3));
+        L.run(0.5);
+        L.main().timeCount = 7;
+        watch.batchOf.clear();
+        L.main().gameWin(false);
+        L.run(1.2);
+        ASSERT_TRUE(L.gd().isWin);
+        std::set<int> batches;
+        for (const std::string& key : r.written) {
+            ASSERT_TRUE(watch.batchOf.count(key)) << key << " was not stored";
+            batches.insert(watch.batchOf[key]);
+        }
+        for (const auto& [key, batch] : watch.batchOf) EXPECT_NE(batch, 0) << key << " was stored outside the batch";
+        EXPECT_EQ(batches.size(), 1u) << "the win was stored in more than one batch";
+        EXPECT_EQ(watch.openBatches(), 0);
+    }
+}
+
+// Runs SQL on a settings file through a connection of its own, as another program would.
+void sqlOn(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// The integer rows of a settings file as another program reads them.
+std::map<std::string, int> intsOnDisk(const std::string& path) {
+    std::map<std::string, int> rows;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT key, value FROM settings WHERE typeof(value) = 'integer'", -1, &s, nullptr) ==
+            SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW)
+            rows[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] = sqlite3_column_int(s, 1);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rows;
+}
+
+// A disk that fails partway through the win (its star row) stores none of the win, and the
+// player still sees the win for the rest of the run; the win is stored whole once the
+// disk takes writes again.
+TEST(WinSequence, AWinIsStoredWholeOrNotAtAll) {
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / "zephlume-win-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string path = dir + "/settings.db";
+    { eng::openSqliteSettings(path)->setInt("levelPassed", 3); }
+    sqlOn(path,
+          "CREATE TRIGGER full BEFORE INSERT ON settings WHEN NEW.key LIKE 'levelStar_%'"
+          " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const std::map<std::string, int> before = intsOnDisk(path);
+    ASSERT_EQ(before.at("levelPassed"), 3);
+    {
+        rig::Level L(eng::openSqliteSettings(path));
+        winAt(L, 3, 7);
+        ASSERT_TRUE(L.gd().isWin);
+        EXPECT_FALSE(L.prefs().flushAndWait(std::chrono::seconds(5)));
+        EXPECT_EQ(L.prefs().getInt("levelPassed"), 4);
+        EXPECT_EQ(L.prefs().getInt("levelScore_3"), 592);
+        EXPECT_EQ(L.prefs().getInt("levelStar_3"), 3);
+        EXPECT_EQ(intsOnDisk(path), before) << "part of the win reached the disk";
+
+        sqlOn(path, "DROP TRIGGER full");
+        EXPECT_TRUE(L.prefs().flushAndWait(std::chrono::seconds(5)));
+    }
+    auto after = intsOnDisk(path);
+    EXPECT_EQ(after["levelPassed"], 4);
+    EXPECT_EQ(after["levelScore_3"], 592);
+    EXPECT_EQ(after["levelStar_3"], 3);
+    fs::remove_all(dir);
 }
 
 TEST(WinSequence, ANewBestSumsTheStoredScoresAsTheNextMenuStartWill) {

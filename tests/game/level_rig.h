@@ -26,7 +26,8 @@ constexpr double kFrameSec = 1.0 / 60;
 using CountingAudio = testaudio::CountingAudio;
 
 struct Level {
-    Level() {
+    // `settings`: the runtime's store (default: in memory).
+    explicit Level(std::unique_ptr<eng::Settings> settings = nullptr) : rt(withSettings(std::move(settings))) {
         GameData::resetForTests();
         GameManager::resetForTests();
         auto backend = std::make_unique<CountingAudio>();
@@ -96,6 +97,12 @@ struct Level {
         for (auto& line : log.lines())
             if (line.text == "interstitial advert asked for") ++n;
         return n;
+    }
+
+    static eng::RuntimeOptions withSettings(std::unique_ptr<eng::Settings> settings) {
+        eng::RuntimeOptions options;
+        options.settings = std::move(settings);
+        return options;
     }
 
     CountingAudio* audio = nullptr;
