@@ -81,6 +81,8 @@ int fail(const std::string& what) {
 }
 
 int check(const std::string& path, long long acked) {
+    // Killed before it made the file.
+    if (!std::filesystem::exists(path)) return acked == 0 ? 0 : fail("the file is gone");
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);

@@ -57,6 +57,7 @@ void writeFile(const fs::path& p, const std::string& bytes) {
 void rawExec(const fs::path& p, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);  // a store's writer may be trying again just now
     char* err = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
     std::string message = err ? err : "";
@@ -536,6 +537,7 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const fs::path&, const fs::path& file) {
                           sqlite3* other = nullptr;
                           EXPECT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+                          sqlite3_busy_timeout(other, 5000);
                           EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('theirs', 1)",
                                                  nullptr, nullptr, nullptr),
                                     SQLITE_OK);
