@@ -138,9 +138,7 @@ struct Presentation::Impl {
 
 Presentation::Presentation(std::unique_ptr<Window> window) : window_(std::move(window)), impl_(std::make_unique<Impl>()) {
     if (window_ && window_->ok()) {
-        impl_->renderer = window_->renderer();
-        // The renderer letterboxes the reference screen into the window at any size and density.
-        SDL_RenderSetLogicalSize(impl_->renderer, kWidth, kHeight);
+        impl_->renderer = window_->renderer();  // letterboxed by the window
     } else {
         if (window_) log::error("presentation: the window cannot draw (" + window_->error() + "); drawing off-screen");
         window_.reset();

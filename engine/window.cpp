@@ -55,6 +55,10 @@ Window::Window(Runtime& runtime, WindowOptions options) : runtime_(runtime) {
         error_ = std::string("cannot draw in the window: ") + SDL_GetError();
         return;
     }
+    // The renderer letterboxes the reference screen into the window at any size and
+    // density, and SDL moves every pointer and finger event into the same reference pixels
+    // as it queues it: the picture and the input share this one mapping.
+    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(kReferenceWidth), static_cast<int>(kReferenceHeight));
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         paced_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -85,17 +89,25 @@ bool Window::onRealDisplay() {
 }
 
 void Window::toggleFullscreen() {
-    if (window_) SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!window_) return;
+    if (!isFullscreen()) {
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
+    // Without a window manager (a bare X server) SDL keeps the fullscreen size after leaving,
+    // and the letterbox would be worked out for a window that is not there: the window is
+    // given its own size and place back.
+    if (windowedW_ > 0 && windowedH_ > 0) {
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    }
 }
 
 bool Window::isFullscreen() const {
     return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
-}
-
-Vec2 Window::toReference(float x, float y) const {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    return windowToReference({x, y}, static_cast<float>(w), static_cast<float>(h));
 }
 
 // ---------------- events ----------------
@@ -138,6 +150,9 @@ bool Window::pumpEvents() {
     return open;
 }
 
+// Pointer events arrive in reference pixels already (the renderer's logical size).
+Vec2 Window::pointAt(int x, int y) { return {static_cast<float>(x), static_cast<float>(y)}; }
+
 bool Window::handleEvent(const SDL_Event& e) {
     using Q = InputState::Queued::Type;
     InputState& in = runtime_.input();
@@ -145,25 +160,24 @@ bool Window::handleEvent(const SDL_Event& e) {
         case SDL_QUIT: return false;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                in.queuePointerDown(toReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                in.queuePointerDown(pointAt(e.button.x, e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
             // Released where the button went up (queuePointerUp would use the last applied position).
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                in.queueTouch(Q::PointerUp, toReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                in.queueTouch(Q::PointerUp, pointAt(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
-                in.queuePointerMove(toReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                in.queuePointerMove(pointAt(e.motion.x, e.motion.y));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             int index = fingerIndex(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
             if (index < 0) break;
-            int w = 0, h = 0;
-            SDL_GetWindowSize(window_, &w, &h);
-            Vec2 at = toReference(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+            // SDL gives the finger as a fraction of the letterboxed picture.
+            Vec2 at{e.tfinger.x * kReferenceWidth, e.tfinger.y * kReferenceHeight};
             Q type = e.type == SDL_FINGERDOWN ? Q::TouchBegin : e.type == SDL_FINGERUP ? Q::TouchEnd : Q::TouchMove;
             in.queueTouch(type, at, index);
             if (e.type == SDL_FINGERUP) fingers_.erase(static_cast<long long>(e.tfinger.fingerId));

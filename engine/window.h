@@ -59,14 +59,13 @@ public:
     double frameSeconds();
     void toggleFullscreen();
     bool isFullscreen() const;
-    // Window points (y down) to reference pixels.
-    Vec2 toReference(float x, float y) const;
 
 private:
     static int eventWatch(void* self, SDL_Event* e);
     double displayPeriodSec() const;
     bool onRealDisplay();
     int fingerIndex(long long fingerId, bool create);
+    static Vec2 pointAt(int x, int y);
 
     Runtime& runtime_;
     SDL_Window* window_ = nullptr;
@@ -75,6 +74,7 @@ private:
     bool paced_ = false;  // presents wait for the display
     bool videoStarted_ = false;
     unsigned long long lastCounter_ = 0;
+    int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // before fullscreen
     std::map<long long, int> fingers_;  // SDL finger id -> touch index (0 works the pointer)
 };
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/input.h"
+#include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/window.h"
 
@@ -75,6 +76,43 @@ TEST_F(WindowTest, EscapeAndTheAndroidBackKeyBothReachTheGameAsEscape) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_FALSE(window.handleEvent(quit));
+}
+
+}  // namespace
+
+namespace {
+
+// A pointer event goes through SDL's queue (where the renderer moves it into the picture's
+// pixels) and reaches the game where the picture shows that point, at any window size.
+TEST_F(WindowTest, APointerLandsWhereThePictureShowsItAtAnyWindowSize) {
+    Presentation* presentation = installPresentation(rt, false);
+    ASSERT_TRUE(presentation && presentation->window());
+    Window& window = *presentation->window();
+    struct Case {
+        int w, h;
+    };
+    const Case sizes[] = {{1280, 720}, {960, 540}, {800, 600}, {1920, 1080}, {1000, 1000}};
+    const Vec2 targets[] = {{640, 590}, {948, 36}, {10, 700}};
+    for (const Case& c : sizes) {
+        SDL_SetWindowSize(window.sdlWindow(), c.w, c.h);
+        window.pumpEvents();
+        Letterbox lb = letterbox(static_cast<float>(c.w), static_cast<float>(c.h));
+        for (Vec2 target : targets) {
+            Vec2 at = target * lb.scale + lb.offset;
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.windowID = SDL_GetWindowID(window.sdlWindow());
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<int>(at.x + 0.5f);
+            e.button.y = static_cast<int>(at.y + 0.5f);
+            SDL_PushEvent(&e);
+            window.pumpEvents();
+            rt.frame(1.0 / 60);
+            Vec2 got = Input::mousePosition();
+            EXPECT_NEAR(got.x, target.x, 2.5f) << c.w << " x " << c.h;
+            EXPECT_NEAR(got.y, target.y, 2.5f) << c.w << " x " << c.h;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Level 1 in a real X window, driven by real X events: at 960 x 540, 800 x 600 and
+# 1280 x 720 a tap on the hero lets him go and a tap on the hint button opens the hint;
+# F11 twice puts the picture back where it was. Starts its own Xvfb; skips (exit 0 with a
+# message) only where Xvfb or xdotool is missing.
+# Usage: window.sh <path-to-zephlume-binary>
+set -euo pipefail
+game="$(realpath "$1")"
+cd "$(dirname "$0")/../.."
+
+for tool in Xvfb xdotool import python3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is not installed (scripts/bootstrap installs it); the windowed test did not run"
+    exit 0
+  fi
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A screen larger than every window, so that fullscreen really changes the window's size.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+if [ ! -s "$work/display" ]; then
+  echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1
+fi
+export DISPLAY=":$(head -1 "$work/display")"
+export SDL_AUDIODRIVER=dummy
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Starts level 1 in a window of w x h for `seconds`; sets $win to the X window.
+start_game() {
+  local w=$1 h=$2 seconds=$3 tag=$4
+  "$game" --scene level1 --prefs :memory: --lang en --seconds "$seconds" --dump "$work/$tag.json" \
+    >"$work/$tag.log" 2>&1 &
+  game_pid=$!
+  win=""
+  for _ in $(seq 200); do
+    win="$(xdotool search --name '^Zephlume$' 2>/dev/null | head -1 || true)"
+    [ -n "$win" ] && break
+    sleep 0.05
+  done
+  [ -n "$win" ] || { cat "$work/$tag.log"; echo "FAIL: no window appeared"; exit 1; }
+  xdotool windowsize --sync "$win" "$w" "$h"
+  xdotool windowmove --sync "$win" 100 100
+  # The level fades in from black for a second; the mask takes taps meanwhile.
+  sleep 1.6
+}
+
+wait_game() {
+  wait "$game_pid" || true
+  game_pid=""
+}
+
+# The window point (relative to the window) where the picture shows reference point x, y.
+window_point() {
+  python3 - "$1" "$2" "$3" "$4" <<'PY'
+import sys
+w, h, x, y = map(float, sys.argv[1:])
+s = min(w / 1280, h / 720)
+print(round(x * s + (w - 1280 * s) / 2), round(y * s + (h - 720 * s) / 2))
+PY
+}
+
+tap() {  # tap <w> <h> <reference x> <reference y>
+  read -r px py < <(window_point "$1" "$2" "$3" "$4")
+  xdotool mousemove --window "$win" "$px" "$py" click 1
+}
+
+# What the dump at the end of a run says about an object: "y" of the torso, or "active".
+dumped() {  # dumped <tag> <path> <field>
+  python3 - "$work/$1.json" "$2" "$3" <<'PY'
+import json, sys
+objects = json.load(open(sys.argv[1]))["objects"]
+o = next((o for o in objects if o["path"] == sys.argv[2]), None)
+if o is None:
+    print("missing")
+elif sys.argv[3] == "y":
+    print(o["position"][1])
+else:
+    print(str(o["active"]).lower())
+PY
+}
+
+hero=(640 590)  # the hero's torso in reference pixels (1280 x 720, y down)
+hint=(948 36)   # the hint button in the top bar
+
+for size in "960 540" "800 600" "1280 720"; do
+  read -r w h <<<"$size"
+  tag="hero_${w}x${h}"
+  start_game "$w" "$h" 4 "$tag"
+  tap "$w" "$h" "${hero[@]}"
+  wait_game
+  y="$(dumped "$tag" hero/torso y)"
+  python3 -c "import sys; sys.exit(0 if float('$y') > -5.0 else 1)" 2>/dev/null \
+    || fail "$w x $h: a tap on the hero did not let him go (torso at y $y)"
+
+  tag="hint_${w}x${h}"
+  start_game "$w" "$h" 3 "$tag"
+  tap "$w" "$h" "${hint[@]}"
+  wait_game
+  [ "$(dumped "$tag" GameUI/PanelDisplayTip active)" = "true" ] \
+    || fail "$w x $h: a tap on the hint button did not open the hint panel"
+  [ "$(dumped "$tag" GameUI/pauseCover active)" = "false" ] \
+    || fail "$w x $h: a tap on the hint button opened the pause cover"
+done
+
+# F11 twice: the window's picture is the same as before (the top bar where it was).
+shot() {  # shot <file>: the window's picture as a binary PPM
+  import -display "$DISPLAY" -window "$win" "$work/$1.ppm"
+}
+same_top_bar() {  # the top 40 rows of two shots differ by little on average
+  python3 - "$work/$1.ppm" "$work/$2.ppm" <<'PY'
+import sys
+
+def ppm(path):
+    data = open(path, "rb").read()
+    fields, i = [], 0
+    while len(fields) < 4:
+        while data[i:i + 1].isspace(): i += 1
+        if data[i:i + 1] == b"#":
+            while data[i:i + 1] != b"\n": i += 1
+            continue
+        j = i
+        while not data[j:j + 1].isspace(): j += 1
+        fields.append(data[i:j]); i = j
+    w, h = int(fields[1]), int(fields[2])
+    return w, h, data[i + 1:]
+
+(wa, ha, a), (wb, hb, b) = ppm(sys.argv[1]), ppm(sys.argv[2])
+if (wa, ha) != (wb, hb):
+    print(f"the window is {wb} x {hb} after F11 twice, {wa} x {ha} before"); sys.exit(1)
+rows = 40 * wa * 3
+diff = sum(abs(x - y) for x, y in zip(a[:rows], b[:rows])) / rows
+if diff > 8:
+    print(f"the top of the picture changed by {diff:.1f} grey levels on average"); sys.exit(1)
+PY
+}
+
+tag="fullscreen"
+start_game 1280 720 6 "$tag"
+xdotool mousemove --window "$win" 640 360
+shot before
+xdotool key F11
+sleep 0.8
+xdotool key F11
+sleep 0.8
+shot after
+same_top_bar before after || fail "F11 twice did not put the picture back"
+tap 1280 720 "${hint[@]}"
+wait_game
+[ "$(dumped "$tag" GameUI/PanelDisplayTip active)" = "true" ] \
+  || fail "after F11 twice a tap on the hint button did not open the hint panel"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "the window follows the taps at 960 x 540, 800 x 600 and 1280 x 720, and F11 twice puts the picture back"
