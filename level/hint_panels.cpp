@@ -11,6 +11,7 @@
 #include "level/main_script.h"
 #include "level/panel_tools.h"
 #include "level/skip_panels.h"
+#include "state/coins.h"
 #include "state/game_data.h"
 
 ENG_REGISTER_COMPONENT(PanelAskTip, "PanelAskTip") {
@@ -47,37 +48,39 @@ constexpr float kDisplayTipHiddenY = 500;
 
 void PanelAskTip::showMe() {
     setLabels();
+    answered_ = false;
     GameData& gd = GameData::getInstance();
-    if (gd.coin < panel::kTipCost) {
+    if (gd.cLvShowedTip) {
+        // Already bought in this level: shown again for nothing, whatever the balance.
+        slideOut();
+        if (auto* display = panel::activate(panelDisplayTip.get()))
+            if (auto* p = display->getComponent<PanelDisplayTip>()) p->showMe();
+        gameObject()->setActive(false);
+    } else if (coins::balance() < panel::kTipCost) {
         if (auto* notEnough = panel::activate(panelNotEnough.get()))
             if (auto* p = notEnough->getComponent<PanelNotEnough>()) p->showMe();
         gameObject()->setActive(false);
     } else {
         if (panelNotEnough) panelNotEnough->setActive(false);
-        if (!gd.cLvShowedTip) {
-            panel::slideTo(panel.get(), panel::kShownY, kAskTipShowSec);
-        } else {
-            // Already bought in this level: show it again for nothing.
-            slideOut();
-            if (auto* display = panel::activate(panelDisplayTip.get()))
-                if (auto* p = display->getComponent<PanelDisplayTip>()) p->showMe();
-            gameObject()->setActive(false);
-        }
+        panel::slideTo(panel.get(), panel::kShownY, kAskTipShowSec);
     }
     gd.lockGame(true, true);
 }
 
 void PanelAskTip::OnClick(eng::GameObject* g) {
     panel::playSfx("click");
-    if (!g) return;
+    // One answer per showing: presses during the slide-out do nothing more.
+    if (!g || answered_) return;
     if (g->name() == "btnCancel") {
+        answered_ = true;
         slideOut();
     } else if (g->name() == "btnYes") {
-        GameData& gd = GameData::getInstance();
-        gd.coin -= panel::kTipCost;
-        eng::prefs().setInt("coin", gd.coin);
+        answered_ = true;
+        if (!coins::spend(panel::kTipCost)) {
+            slideOut();
+            return;
+        }
         slideOut();
-        if (MainScript* main = gd.main.get()) main->showCoins();
         if (auto* display = panel::activate(panelDisplayTip.get()))
             if (auto* p = display->getComponent<PanelDisplayTip>()) p->showMe();
     }

@@ -22,6 +22,7 @@ public:
 private:
     void setLabels();
     void slideOut();
+    bool answered_ = false;  // Yes or Cancel was pressed since the panel was shown
 };
 
 class PanelDisplayTip : public eng::Component {

@@ -110,6 +110,7 @@ void MainScript::buttonHandler(eng::GameObject* g) {
     const int level = panel::currentLevelNumber();
     GameData& gd = GameData::getInstance();
     const std::string& name = g->name();
+    if (topBarIdle(name)) return;
     const bool ended = gd.isWin || gd.isFail;
 
     if (name == "btnTip") {
@@ -184,6 +185,7 @@ void MainScript::openSkipQuestion() {
 void MainScript::OnClick(eng::GameObject* g) {
     if (!g) return;
     const std::string& name = g->name();
+    if (topBarIdle(name)) return;
     if (name == "btnBuyCoin") {
         panel::playSfx("click");
         if (auto* shop = panel::activate(panelBuyCoin.get()))
@@ -193,6 +195,7 @@ void MainScript::OnClick(eng::GameObject* g) {
     } else if (name == "btnTitle") {
         fadeIn("MainMenu");
     } else if (name == "btnRetry") {
+        panel::playSfx("click");
         fadeIn(eng::runtime().activeSceneName());
     } else if (name == "btnNext") {
         fadeIn(nextLevelScene());
@@ -322,11 +325,28 @@ eng::Routine MainScript::failRoutine() {
 
 void MainScript::showEndPanel(eng::GameObject* endPanel) {
     if (!panel::activate(endPanel)) return;
+    idleTopBar();
     panel::slideTo(panel::findDeep(endPanel, "panel"), panel::kShownY, panel::kSlideSec,
                    panel::whileAlive(this, &MainScript::OnShowCompleted));
 }
 
 void MainScript::OnShowCompleted() { services().stopAllSFX(); }
+
+// While the win or fail panel shows, nothing may open over it: the top bar's buttons are
+// dimmed and refuse presses.
+void MainScript::idleTopBar() {
+    endPanelShown_ = true;
+    if (eng::GameObject* bar = panel::findDeep(gameObject(), "topBar"))
+        for (eng::Button* b : bar->getComponentsInChildren<eng::Button>()) b->interactable = false;
+}
+
+bool MainScript::topBarIdle(const std::string& buttonName) const {
+    if (!endPanelShown_) return false;
+    static const char* const kTopBar[] = {"btnTip", "btnSkip", "btnRestart", "btnLevel", "btnPause", "btnBuyCoin"};
+    for (const char* n : kTopBar)
+        if (buttonName == n) return true;
+    return false;
+}
 
 // ---------------- fades ----------------
 

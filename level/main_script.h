@@ -69,6 +69,8 @@ private:
     void leaveTo(const std::string& sceneName);
     void openSkipQuestion();
     void restartAtOnce();
+    void idleTopBar();
+    bool topBarIdle(const std::string& buttonName) const;
 
     // Fades: `fadeOut` shows the level from black, `fadeIn` goes to black and leaves.
     void fadeOut();
@@ -79,6 +81,7 @@ private:
 
     int clevel = 0;
     int un = 0;
+    bool endPanelShown_ = false;
     eng::Ref<eng::GameObject> gameContainer;
     static inline int nFail = 0;
 };

@@ -6,6 +6,7 @@
 #include "engine/types.h"
 #include "level/main_script.h"
 #include "level/panel_tools.h"
+#include "state/coins.h"
 #include "state/game_data.h"
 #include "state/game_manager.h"
 
@@ -49,8 +50,9 @@ constexpr const char* kShopCloseTag = "buyClose";
 
 void PanelAskSkip::showMe() {
     setLabels();
+    answered_ = false;
     GameData& gd = GameData::getInstance();
-    if (gd.coin < panel::kSkipCost) {
+    if (coins::balance() < panel::kSkipCost) {
         if (auto* notEnough = panel::activate(panelNotEnough.get()))
             if (auto* p = notEnough->getComponent<PanelNotEnough>()) p->showMe();
         gameObject()->setActive(false);
@@ -63,24 +65,20 @@ void PanelAskSkip::showMe() {
 
 void PanelAskSkip::OnClick(eng::GameObject* g) {
     panel::playSfx("click");
-    if (!g) return;
+    // One answer per showing: presses during the slide-out do nothing more.
+    if (!g || answered_) return;
     auto hide = panel::whileAlive(this, &PanelAskSkip::OnHideCompleted);
     if (g->name() == "btnCancel") {
+        answered_ = true;
         panel::slideTo(panel.get(), kAskSkipHiddenY, panel::kSlideSec, hide);
     } else if (g->name() == "btnYes") {
-        GameData& gd = GameData::getInstance();
-        MainScript* main = gd.main.get();
+        answered_ = true;
+        MainScript* main = GameData::getInstance().main.get();
         // Without a level after this one (the last level) the skip only leaves: nothing is
         // bought, so nothing is charged.
-        if (main && main->hasNextLevel()) {
-            gd.coin -= panel::kSkipCost;
-            eng::prefs().setInt("coin", gd.coin);
-        }
+        const bool paid = !(main && main->hasNextLevel()) || coins::spend(panel::kSkipCost);
         panel::slideTo(panel.get(), kAskSkipHiddenY, panel::kSlideSec, hide);
-        if (main) {
-            main->showCoins();
-            main->nextLevel();
-        }
+        if (main && paid) main->nextLevel();
     }
 }
 

@@ -21,6 +21,7 @@ public:
 
 private:
     void setLabels();
+    bool answered_ = false;  // Yes or Cancel was pressed since the panel was shown
 };
 
 class PanelNotEnough : public eng::Component {

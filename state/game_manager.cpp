@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 #include "frontend/localization.h"
 #include "state/const.h"
+#include "state/coins.h"
 #include "state/game_config.h"
 #include "state/game_data.h"
 #include "state/leaderboard.h"
@@ -20,6 +21,8 @@ std::shared_ptr<eng::AudioClip> clipFor(const std::string& soundName) {
 bool clipNamed(const eng::AudioSource& source, const std::string& name) {
     return source.clip && source.clip->name() == name;
 }
+
+constexpr int kVideoRewardCoins = 1000;
 
 int coinsOfPack(const std::string& id) {
     if (id == "pack0") return 120;
@@ -226,17 +229,11 @@ void GameManager::buy(int index) {
 }
 
 void GameManager::purchansedCallback(const std::string& id) {
-    GameData& gd = GameData::getInstance();
-    gd.coin += coinsOfPack(id);
-    eng::prefs().setInt("coin", gd.coin);
-    if (eng::GameObject* label = eng::find("txtCoin"))
-        if (auto* text = label->getComponent<eng::Text>()) text->text = std::to_string(gd.coin);
+    coins::credit(coinsOfPack(id));
 }
 
 void GameManager::makeReward() {
-    GameData& gd = GameData::getInstance();
-    gd.coin += 1000;
-    eng::prefs().setInt("coin", gd.coin);
+    coins::credit(kVideoRewardCoins);
     if (eng::GameObject* topBar = eng::find("PanelTopBar")) topBar->sendMessage("refreshView");
     eng::prefs().flush();
 }

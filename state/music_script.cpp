@@ -6,6 +6,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "engine/types.h"
+#include "state/game_data.h"
 #include "state/game_manager.h"
 
 ENG_REGISTER_COMPONENT(musicScript, "musicScript") { t.field("canRecycle", &musicScript::canRecycle); }
@@ -66,9 +67,10 @@ void musicScript::update() {
 }
 
 void musicScript::stepUpOneScreen() {
-    eng::Time::setTimeScale(1);
     const std::string scene = eng::runtime().activeSceneName();
     eng::log::info("back key in \"" + scene + "\"");
-    if (scene.rfind("level", 0) == 0) eng::runtime().loadScene("LevelMenu");
-    else if (scene == "LevelMenu") eng::runtime().loadScene("MainMenu");
+    const char* up = scene.rfind("level", 0) == 0 ? "LevelMenu" : scene == "LevelMenu" ? "MainMenu" : nullptr;
+    // Play is released only for a scene that will load: a refused load leaves a frozen
+    // level frozen under its panel.
+    if (up && eng::runtime().loadScene(up)) GameData::getInstance().lockGame(false, true);
 }

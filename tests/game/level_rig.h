@@ -64,13 +64,14 @@ struct Level {
         eng::GameObject* g = rt.findPath(path, true);
         return g && g->activeInHierarchy();
     }
-    // Clicks the active button at `path` as the player would: through its scene wiring.
+    // Clicks the active button at `path` as the player would: through its scene wiring; a
+    // button that is not interactable takes no press.
     void click(const std::string& path) {
         eng::GameObject* g = at(path);
         ASSERT_NE(g, nullptr) << "no active button " << path;
         auto* button = g->getComponent<eng::Button>();
         ASSERT_NE(button, nullptr) << path << " is not a button";
-        button->click();
+        if (button->interactable) button->click();
     }
     std::string label(const std::string& path) const {
         eng::GameObject* g = anyAt(path);
