@@ -2,7 +2,10 @@
 # Checks the synthesized sound clips next to the built game: every clip is a
 # 16-bit mono PCM WAV of about the right length, audible, not clipped, free of
 # clicks at its ends (one-shots fade in and out; loops run from their last
-# sample straight back into their first).
+# sample straight back into their first). Then the mix: every effect stands above
+# the music (one-shots by 6 dB RMS, running machines by 3 dB), and the loudest
+# moment the game makes (the music, the win applause, a burst and a click, all
+# at their peaks at once) stays below -1 dBFS. Prints the loudness table.
 # Usage: sounds.sh <path-to-zephlume-binary>
 set -euo pipefail
 dir="$(dirname "$1")/assets/sound"
@@ -30,6 +33,7 @@ clips = [
 ]
 
 failures = []
+level = {}  # name -> (peak, rms, loops), full scale 1
 def fail(name, why):
     failures.append(f"{name}: {why}")
 
@@ -59,8 +63,9 @@ for name, shortest, longest, loops in clips:
         fail(name, f"{length:.2f} s long, expected {shortest}-{longest} s"); continue
     peak = max(max(s), -min(s))
     rms = math.sqrt(sum(v * v for v in s) / n)
-    if peak < 32768 * 0.25 or rms < 32768 * 0.01:
+    if peak < 32768 * 0.05 or rms < 32768 * 0.01:
         fail(name, f"too quiet (peak {peak}, rms {rms:.0f})")
+    level[name] = (peak / 32768, rms / 32768, loops)
     if peak >= 32767:
         fail(name, "clipped")
     if loops:
@@ -72,6 +77,24 @@ for name, shortest, longest, loops in clips:
             fail(name, f"clicks at the loop point (bend {seam}, typical {bend:.0f})")
     elif max(abs(s[0]), abs(s[-1])) > 32768 * 0.01:
         fail(name, f"does not fade at its ends (first {s[0]}, last {s[-1]})")
+
+def db(x):
+    return 20 * math.log10(x) if x > 0 else float("-inf")
+
+print(f"{'clip':10s} {'peak dBFS':>10s} {'rms dBFS':>9s}  above the music")
+music = level.get("bgmusic")
+for name, (peak, rms, loops) in level.items():
+    above = "" if name == "bgmusic" or not music else f"{db(rms) - db(music[1]):+.1f} dB"
+    print(f"{name:10s} {db(peak):10.1f} {db(rms):9.1f}  {above}")
+    if music and name != "bgmusic":
+        need = 3 if loops else 6
+        if db(rms) - db(music[1]) < need:
+            fail(name, f"only {db(rms) - db(music[1]):.1f} dB RMS above the music, needs {need}")
+if all(n in level for n in ("bgmusic", "applaud", "balloon", "explosion", "click")):
+    loudest = level["bgmusic"][0] + level["applaud"][0] + max(level["balloon"][0], level["explosion"][0]) + level["click"][0]
+    print(f"loudest moment (music, applause, burst, click at their peaks): {db(loudest):.1f} dBFS")
+    if db(loudest) > -1:
+        fail("mix", f"the loudest moment reaches {db(loudest):.1f} dBFS, above -1 dBFS")
 
 for f in failures:
     print("FAIL", f)

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -709,9 +710,45 @@ bool writeWav(const std::filesystem::path& path, const Buffer& b) {
   return static_cast<bool>(out);
 }
 
+// ---------------------------------------------------------------------------
+// The mix. Every clip plays at full volume through one mixer, so the levels are set here:
+// the music sits well below the effects, and the loudest moment the game makes (the music
+// under the win applause, a balloon burst or an explosion, and a button click, all at their
+// peaks at once) still stays below full scale.
+
+constexpr double kMusicRmsDb = -31;
+constexpr double kEffectOverMusicDb = 7;  // one-shot effects: this far above the music (6 at least)
+constexpr double kLoopOverMusicDb = 4;    // running machines: above the music (3 at least), below the effects
+constexpr double kLoudestMomentDb = -1;   // ceiling of the sum of those peaks
+
+double dbOf(double linear) { return 20 * std::log10(linear); }
+double peakOf(const Buffer& b) {
+  double m = 0;
+  for (double v : b) m = std::max(m, std::abs(v));
+  return m;
+}
+double rmsOf(const Buffer& b) {
+  double sum = 0;
+  for (double v : b) sum += v * v;
+  return std::sqrt(sum / static_cast<double>(b.size()));
+}
+
+// A gentle saturation (drive above 1) takes the sharpest peaks off a clip so that it can
+// sit louder without reaching full scale; then the clip is scaled to its loudness (RMS).
+void master(Buffer& b, double drive, double rmsDb) {
+  if (drive > 1)
+    for (double& v : b) v = std::tanh(drive * v) / std::tanh(drive);
+  const double rms = rmsOf(b);
+  if (rms <= 0) return;
+  const double g = std::pow(10.0, rmsDb / 20) / rms;
+  for (double& v : b) v *= g;
+}
+
 struct Clip {
   const char* name;
   Buffer (*make)();
+  double drive;
+  double rmsDb;
 };
 
 }  // namespace
@@ -730,35 +767,44 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  const double effectDb = kMusicRmsDb + kEffectOverMusicDb;
+  const double loopDb = kMusicRmsDb + kLoopOverMusicDb;
   const std::array<Clip, 14> clips{{
-      {"click", makeClick},
-      {"bgmusic", makeMusic},
-      {"balloon", makeBalloon},
-      {"explosion", makeExplosion},
-      {"fan", makeFan},
-      {"air", makeAir},
-      {"flame", makeFlame},
-      {"push", makePush},
-      {"applaud", makeApplaud},
-      {"gamelose", makeGameLose},
-      {"bee", makeBee},
-      {"hit", makeHit},
-      {"shoot", makeShoot},
-      {"swallow", makeSwallow},
+      {"click", makeClick, 3, effectDb},
+      {"bgmusic", makeMusic, 1, kMusicRmsDb},
+      {"balloon", makeBalloon, 6, effectDb},
+      {"explosion", makeExplosion, 3, effectDb},
+      {"fan", makeFan, 1, loopDb},
+      {"air", makeAir, 1, loopDb},
+      {"flame", makeFlame, 1, loopDb},
+      {"push", makePush, 3, effectDb},
+      {"applaud", makeApplaud, 3, effectDb},
+      {"gamelose", makeGameLose, 1, effectDb},
+      {"bee", makeBee, 1, loopDb},
+      {"hit", makeHit, 3, effectDb},
+      {"shoot", makeShoot, 3, effectDb},
+      {"swallow", makeSwallow, 3, effectDb},
   }};
 
+  std::map<std::string, double> peaks;
   for (const Clip& clip : clips) {
-    const Buffer b = clip.make();
+    Buffer b = clip.make();
+    master(b, clip.drive, clip.rmsDb);
+    peaks[clip.name] = peakOf(b);
     const std::filesystem::path path = dir / (std::string(clip.name) + ".wav");
     if (!writeWav(path, b)) {
       std::fprintf(stderr, "zephlume_synth: cannot write %s\n", path.string().c_str());
       return 1;
     }
-    double peak = 0, sum = 0;
-    for (double v : b) peak = std::max(peak, std::abs(v)), sum += v * v;
-    const double rms = std::sqrt(sum / static_cast<double>(b.size()));
     std::printf("%-10s %6.2f s  peak %6.1f dBFS  rms %6.1f dBFS\n", clip.name, seconds(static_cast<int>(b.size())),
-                20 * std::log10(peak), 20 * std::log10(rms));
+                dbOf(peakOf(b)), dbOf(rmsOf(b)));
+  }
+  const double loudest = peaks["bgmusic"] + peaks["applaud"] + std::max(peaks["balloon"], peaks["explosion"]) + peaks["click"];
+  std::printf("loudest moment (music, applause, burst, click at their peaks) %6.1f dBFS\n", dbOf(loudest));
+  if (dbOf(loudest) > kLoudestMomentDb) {
+    std::fprintf(stderr, "zephlume_synth: the loudest moment reaches %.1f dBFS, above %.1f dBFS\n", dbOf(loudest),
+                 kLoudestMomentDb);
+    return 1;
   }
   return 0;
 }
