@@ -230,7 +230,11 @@ TEST_F(UiTest, WindowClicksAndTapsReachTheSameButtonAtAnyWindowSize) {
                     e.button.x = static_cast<int>(c.x);
                     e.button.y = static_cast<int>(c.y);
                 }
-                window.handleEvent(e);
+                if (finger) e.tfinger.windowID = SDL_GetWindowID(window.sdlWindow());
+                else e.button.windowID = SDL_GetWindowID(window.sdlWindow());
+                // Through SDL's queue, where the renderer moves the point into the picture.
+                SDL_PushEvent(&e);
+                window.pumpEvents();
                 rt.frame(1.0 / 60);
             }
             EXPECT_EQ(receiver().calls.size(), c.clicks ? 1u : 0u)
