@@ -38,6 +38,7 @@ TEST(BackKey, UnderAnOpenPanelARefusedLoadChangesNothingAndALoadLeavesTheLevel) 
             SCOPED_TRACE(std::string(o.what) + (levelMenuExists ? ", LevelMenu in the build" : ", no LevelMenu"));
             rig::Level L;
             if (levelMenuExists) L.rt.setBuildList({{"LevelMenu", "widgets.json"}});
+            else L.rt.setBuildList({{"level1", "level1.json"}});
             ASSERT_TRUE(L.load(1, kMusic));
             L.run(1.1);
             L.click(o.button);
