@@ -61,6 +61,13 @@ struct Menus : rig::Level {
     bool restsOn(int p) const {
         return menu().page == p && menu().canmove && std::fabs(menu().currentPageScreenX() - kPageW / 2) < 0.5f;
     }
+    // Steps right with the page button until page `p` is at rest.
+    void turnTo(int p) {
+        while (menu().page < p) {
+            menu().GoRight();
+            run(0.4);
+        }
+    }
     void touch(eng::InputState::Queued::Type type, float x, float y = 360) {
         rt.input().queueTouch(type, {x, y});
         rt.frame(rig::kFrameSec);
@@ -260,10 +267,7 @@ TEST(LevelPaging, ASlowReleaseTurnsAtAQuarterScreenLeftAndHalfAScreenRight) {
         SCOPED_TRACE("from page " + std::to_string(r.from) + " dragged by " + std::to_string(r.drag));
         Menus M;
         ASSERT_TRUE(M.openLevelSelect());
-        for (int p = 0; p < r.from; ++p) {
-            M.menu().GoRight();
-            M.run(0.4);
-        }
+        M.turnTo(r.from);
         const int pushes = M.sounds("push");
         M.menu().move(r.drag);
         EXPECT_TRUE(M.menu().isMoving);
@@ -286,10 +290,7 @@ TEST(LevelPaging, AFlickTurnsOnAnyDisplacementInItsDirection) {
         SCOPED_TRACE("from page " + std::to_string(r.from) + " force " + std::to_string(r.force));
         Menus M;
         ASSERT_TRUE(M.openLevelSelect());
-        for (int p = 0; p < r.from; ++p) {
-            M.menu().GoRight();
-            M.run(0.4);
-        }
+        M.turnTo(r.from);
         const int pushes = M.sounds("push");
         if (r.drag != 0) M.menu().move(r.drag);
         M.menu().swipePage(r.force);
