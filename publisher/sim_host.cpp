@@ -17,6 +17,7 @@ ENG_REGISTER_COMPONENT(ZRSimVideoPanel, "ZRSimVideoPanel") {
     t.field("seconds", &ZRSimVideoPanel::seconds);
     t.field("countdown", &ZRSimVideoPanel::countdown);
     t.field("progress", &ZRSimVideoPanel::progress);
+    t.field("floater", &ZRSimVideoPanel::floater);
     t.message("OnClose", &ZRSimVideoPanel::OnClose);
 }
 
@@ -134,6 +135,7 @@ void ZRSimVideoPanel::start() {
     };
     label("frame/title", "simVideoTitle", "Advert");
     label("frame/caption", "simVideoCaption", "A short video. Watch it to the end for your reward.");
+    if (eng::GameObject* f = floater.get()) floaterY_ = f->transform().localPosition().y;
     showTime();
 }
 
@@ -178,4 +180,9 @@ void ZRSimVideoPanel::showTime() {
             const float watched = seconds > 0 ? 1.0f - remaining_ / seconds : 1.0f;
             rect->anchorMax = {std::clamp(watched, 0.0f, 1.0f), rect->anchorMax.y};
         }
+    if (eng::GameObject* f = floater.get()) {
+        constexpr float kBobPx = 14, kBobPerSec = 2.5f;
+        const float watchedSec = seconds - remaining_;
+        f->transform().setLocalPosition({f->transform().localPosition().x, floaterY_ + kBobPx * std::sin(watchedSec * kBobPerSec)});
+    }
 }

@@ -45,6 +45,7 @@ public:
     float seconds = 5;                   // the length of the video
     eng::Ref<eng::GameObject> countdown;  // label: the seconds left
     eng::Ref<eng::GameObject> progress;   // bar: stretched with the time watched
+    eng::Ref<eng::GameObject> floater;    // bobs up and down while the video plays
 
     // Where the reward is reported when the video ends.
     void play(const std::string& objectName, const std::string& method, const std::string& value, float lengthSec);
@@ -61,5 +62,6 @@ private:
     void finish();
     std::string replyObject_, replyMethod_, replyValue_;
     float remaining_ = 5;
+    float floaterY_ = 0;
     bool finished_ = false;
 };
