@@ -189,6 +189,26 @@ TEST_F(Bees, ADeadBeeIgnoresCollisions) {
     EXPECT_NEAR(beeObject().transform().rotation(), 180, 1e-3);
 }
 
+TEST(BeeAndRocket, AFiredRocketStrikingABeeKillsItWithOneTurnAndGoesOff) {
+    rig::Level L;
+    ASSERT_TRUE(L.load(8, R"({"name": "hero", "position": [40, 40], "children": [{"name": "torso"}]},
+        {"template": "Bee", "name": "bee", "position": [0, 4]},
+        {"name": "rocket", "position": [0, -2], "rotation": 90, "components": [
+            {"type": "Rigidbody", "gravityScale": 0, "freezeRotation": true, "mass": 20, "linearDamping": 5},
+            {"type": "BoxCollider", "size": [1.5, 0.6]}, {"type": "Harmer", "harmForce": 5},
+            {"type": "Rocket", "TouchFire": false}]})"));
+    eng::GameObject& bee = *L.anyAt("bee");
+    bee.getComponent<Bee>()->setEnabled(false);  // it hangs where it is
+    bee.getComponent<eng::ConstantForce>()->setEnabled(false);
+    eng::Ref<eng::GameObject> rocket = L.anyAt("rocket");
+    rocket->sendMessage("fire");
+    L.run(1.5);
+    EXPECT_TRUE(bee.getComponent<Bee>()->dead());
+    EXPECT_NEAR(std::fmod(bee.transform().rotation() + 360, 360), 180, 1e-3) << "turned over once, not twice";
+    EXPECT_EQ(L.sounds("hit"), 1);
+    EXPECT_FALSE(rocket) << "the rocket went off";
+}
+
 TEST(BeeWithoutHero, SaysSoAndHovers) {
     rig::Level L;
     ASSERT_TRUE(L.load(6, R"({"template": "Bee", "name": "bee", "position": [1, 1]})"));
