@@ -3,7 +3,8 @@
 # - its replay (assets/replays/levelN.txt) wins it with three stars and opens the next level;
 # - the same replay with every event 0.1 s later still wins with three stars;
 # - the replay played twice ends with the same hash of every body (the game is deterministic);
-# - with no input the level is not won.
+# - with no input the level is not won;
+# - its name and hint are in every language file, on one line each.
 # Usage: levels.sh <path-to-zephlume-binary> [level numbers...]
 set -euo pipefail
 game="$(realpath "$1")"
@@ -60,11 +61,26 @@ def won_with(report, level):
         return f"ended in scene {report.get('scene')!r}"
     return None
 
+def texts(path):
+    keys = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if "=" in line and not line.lstrip().startswith("#"):
+                k, v = line.split("=", 1)
+                keys[k.strip()] = v.strip()
+    return keys
+
+LANGS = {name: texts(f"assets/lang/{name}.txt") for name in ("en", "cn")}
+
 failures = []
 checked = 0
 with tempfile.TemporaryDirectory() as tmp:
     for n in levels():
         checked += 1
+        for lang, keys in LANGS.items():
+            for key in (f"levelname{n}", f"level{n}tip"):
+                if not keys.get(key):
+                    failures.append(f"level{n}: no text for {key!r} in assets/lang/{lang}.txt")
         path = f"assets/replays/level{n}.txt"
         if not os.path.exists(path):
             failures.append(f"level{n}: no replay {path}")
