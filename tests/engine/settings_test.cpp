@@ -558,6 +558,26 @@ INSTANTIATE_TEST_SUITE_P(
                       false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Leaving while the disk still refuses: one last try, then a line naming what was not saved.
+TEST(SettingsSqlite, ChangesThatCannotBeSavedByTheExitAreNamedInTheLog) {
+    signal(SIGXFSZ, SIG_IGN);
+    TempDir dir;
+    const fs::path path = dir.path() / "settings.db";
+    { eng::openSqliteSettings(path.string())->setInt("coin", 77); }
+    eng::LogCapture log;
+    auto s = eng::openSqliteSettings(path.string());
+    {
+        auto endLimit = limitFileSize(0);
+        s->setInt("coin", 57);
+        s->setString("tickStartTime", "1");
+        s->endFrame();
+        s.reset();
+        endLimit();
+    }
+    EXPECT_TRUE(log.containsError("2 changes could not be saved to " + path.string() + " ('coin', 'tickStartTime')"));
+    EXPECT_EQ(rowsOnDisk(path), (std::map<std::string, eng::SettingValue>{{"coin", 77}}));
+}
+
 TEST(SettingsSqlite, AFramesWritesAreAcknowledgedOnceCommittedAndSurviveAKill) {
     TempDir dir;
     const std::string path = (dir.path() / "settings.db").string();
