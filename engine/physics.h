@@ -283,6 +283,9 @@ public:
     float friction = 0.4f;
     float bounciness = 0;
     int layer = 0;  // 0 to 31, for query layer masks
+    // Solid colliders of one layer that all set this pass through one another (snowflakes
+    // that should not knock each other out); they still meet everything else.
+    bool ignoreSameLayer = false;
     Vec2 offset;
 
     // The Rigidbody whose body carries this collider (this object's or the nearest

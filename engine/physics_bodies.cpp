@@ -38,6 +38,7 @@ void colliderFields(TypeBuilder<T>& t) {
     t.field("friction", &Collider::friction);
     t.field("bounciness", &Collider::bounciness);
     t.field("layer", &Collider::layer);
+    t.field("ignoreSameLayer", &Collider::ignoreSameLayer);
     t.field("offset", &Collider::offset);
 }
 }  // namespace

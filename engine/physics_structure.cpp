@@ -260,7 +260,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
     Pose pose = poseIn(g, frame);
     scratchKey_.clear();
     c.shapeKey(scratchKey_);
-    scratchKey_.insert(scratchKey_.end(), {c.isTrigger ? 1.0f : 0.0f, c.density, c.friction, c.bounciness, c.offset.x,
+    scratchKey_.insert(scratchKey_.end(), {c.isTrigger ? 1.0f : 0.0f, c.ignoreSameLayer ? 1.0f + static_cast<float>(c.layer) : 0.0f, c.density, c.friction, c.bounciness, c.offset.x,
                                            c.offset.y, pose.pos.x, pose.pos.y, pose.rotDeg, pose.scale.x, pose.scale.y});
     if (c.needsBuild_ || carrier != c.carrier_ || scratchKey_ != c.key_) {
         buildCollider(c, carrier);
@@ -323,6 +323,8 @@ void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
     fd.friction = c.friction;
     fd.restitution = c.bounciness;
     fd.isSensor = c.isTrigger;
+    // A negative group never collides with itself: one group per layer.
+    if (c.ignoreSameLayer) fd.filter.groupIndex = static_cast<int16>(-1 - (c.layer & 31));
     fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
 
     LocalShapes shapes;

@@ -453,3 +453,19 @@ TEST_F(PhysicsTest, ThePhysicsStepIsTwoHundredthsOfASecondOfGameTime) {
         EXPECT_NEAR(obj("a")->transform().position().x, 0.02 * c.steps, 1e-6);
     }
 }
+
+TEST_F(PhysicsTest, CollidersOfOneLayerThatIgnoreItPassThroughEachOtherAndStillMeetTheRest) {
+    // Two balls thrown at each other on layer 3, one of them on towards a wall on layer 0.
+    load(format(R"({"name": "a", "position": [-2, 0], "components": [{"type": "Rigidbody", "gravityScale": 0},
+                    {"type": "CircleCollider", "radius": 0.5, "layer": 3, "ignoreSameLayer": true}]},
+                   {"name": "b", "position": [2, 0], "components": [{"type": "Rigidbody", "gravityScale": 0},
+                    {"type": "CircleCollider", "radius": 0.5, "layer": 3, "ignoreSameLayer": true}]},
+                   {"name": "wall", "position": [-6, 0], "components": [{"type": "BoxCollider", "size": [1, 4]}]})"));
+    body("a")->setVelocity({4, 0});
+    body("b")->setVelocity({-4, 0});
+    rt.runFor(0.75);
+    EXPECT_GT(body("a")->position().x, 0.5f) << "a passed through b";
+    EXPECT_LT(body("b")->position().x, -0.5f);
+    rt.runFor(1.5);
+    EXPECT_GT(body("b")->position().x, -5.5f - 0.01f) << "b stopped at the wall";
+}
