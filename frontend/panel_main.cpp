@@ -95,8 +95,7 @@ void PanelMain::continueGame() {
 }
 
 void PanelMain::openShop() {
-    if (eng::GameObject* shop = panel::activate(panelShop.get()))
-        if (auto* p = shop->getComponent<PanelBuyCoin>()) p->showMe();
+    ModalPanel::show<PanelBuyCoin>(panelShop.get());
 }
 
 // ---------------- switches ----------------

@@ -1,4 +1,5 @@
-// Sections: PanelAskTip; PanelDisplayTip; PanelNoTip; PanelInstruction.
+// Sections: PanelAskTip; PanelDisplayTip; PanelNoTip; PanelInstruction. PanelAskTip is
+// registered with PanelAskSkip in level/question_panel.cpp (they share fields and messages).
 #include "level/hint_panels.h"
 
 #include <charconv>
@@ -13,16 +14,6 @@
 #include "level/skip_panels.h"
 #include "state/coins.h"
 #include "state/game_data.h"
-
-ENG_REGISTER_COMPONENT(PanelAskTip, "PanelAskTip") {
-    t.field("panel", &PanelAskTip::panel);
-    t.field("panelNotEnough", &PanelAskTip::panelNotEnough);
-    t.field("panelDisplayTip", &PanelAskTip::panelDisplayTip);
-    t.field("panelBuyCoin", &PanelAskTip::panelBuyCoin);
-    t.message("showMe", &PanelAskTip::showMe);
-    t.message("OnClick", &PanelAskTip::OnClick);
-    t.message("OnHideCompleted", &PanelAskTip::OnHideCompleted);
-}
 
 ENG_REGISTER_COMPONENT(PanelDisplayTip, "PanelDisplayTip") {
     t.message("showMe", &PanelDisplayTip::showMe);
@@ -40,100 +31,50 @@ ENG_REGISTER_COMPONENT(PanelInstruction, "PanelInstruction") { t.message("OnClic
 
 namespace {
 constexpr float kAskTipShowSec = 0.7f;
-constexpr float kAskTipHiddenY = 460;
 constexpr float kDisplayTipHiddenY = 500;
 }  // namespace
 
 // ---------------- PanelAskTip ----------------
 
-void PanelAskTip::showMe() {
-    setLabels();
-    answered_ = false;
-    GameData& gd = GameData::getInstance();
-    if (gd.cLvShowedTip) {
-        // Already bought in this level: shown again for nothing, whatever the balance.
-        slideOut();
-        if (auto* display = panel::activate(panelDisplayTip.get()))
-            if (auto* p = display->getComponent<PanelDisplayTip>()) p->showMe();
-        gameObject()->setActive(false);
-    } else if (coins::balance() < panel::kTipCost) {
-        if (auto* notEnough = panel::activate(panelNotEnough.get()))
-            if (auto* p = notEnough->getComponent<PanelNotEnough>()) p->showMe();
-        gameObject()->setActive(false);
-    } else {
-        if (panelNotEnough) panelNotEnough->setActive(false);
-        panel::slideTo(panel.get(), panel::kShownY, kAskTipShowSec);
-    }
-    gd.lockGame(true, true);
+int PanelAskTip::price() const { return panel::kTipCost; }
+
+double PanelAskTip::showSec() const { return kAskTipShowSec; }
+
+std::vector<ModalPanel::Label> PanelAskTip::labels() const {
+    return {{"tiptitle", "askTipTitle"}, {"tipcosttip", "askTipHit"}, {"btnYes", "btnYes"}, {"btnCancel", "btnCancel"}};
 }
 
-void PanelAskTip::OnClick(eng::GameObject* g) {
-    panel::playSfx("click");
-    // One answer per showing: presses during the slide-out do nothing more.
-    if (!g || answered_) return;
-    if (g->name() == "btnCancel") {
-        answered_ = true;
-        slideOut();
-    } else if (g->name() == "btnYes") {
-        answered_ = true;
-        if (!coins::spend(panel::kTipCost)) {
-            slideOut();
-            return;
-        }
-        slideOut();
-        if (auto* display = panel::activate(panelDisplayTip.get()))
-            if (auto* p = display->getComponent<PanelDisplayTip>()) p->showMe();
-    }
+// A hint bought in this level shows again for nothing, whatever the balance.
+bool PanelAskTip::passOnForFree() {
+    if (!GameData::getInstance().cLvShowedTip) return false;
+    slideAway();
+    passTo<PanelDisplayTip>(panelDisplayTip.get());
+    return true;
 }
 
-void PanelAskTip::OnHideCompleted() {
-    gameObject()->setActive(false);
-    // The question hands over to the hint it sold: while the hint is up, play stays
-    // frozen, whichever of the two slides finishes first.
-    if (eng::GameObject* display = panelDisplayTip.get(); display && display->activeInHierarchy()) return;
-    GameData::getInstance().lockGame(false, true);
-}
-
-void PanelAskTip::setLabels() {
-    eng::GameObject* p = panel.get();
-    panel::setLabel(p, "tiptitle", "askTipTitle");
-    panel::setLabel(p, "tipcosttip", "askTipHit");
-    panel::setInnerLabel(p, "btnYes", "btnYes");
-    panel::setInnerLabel(p, "btnCancel", "btnCancel");
-}
-
-void PanelAskTip::slideOut() {
-    panel::slideTo(panel.get(), kAskTipHiddenY, panel::kSlideSec, panel::whileAlive(this, &PanelAskTip::OnHideCompleted));
+void PanelAskTip::confirmed() {
+    if (coins::spend(panel::kTipCost)) passTo<PanelDisplayTip>(panelDisplayTip.get());
 }
 
 // ---------------- PanelDisplayTip ----------------
 
 void PanelDisplayTip::showMe() {
-    panel = panel::findDeep(gameObject(), "panel");
-    setLabels();
-    GameData& gd = GameData::getInstance();
-    gd.cLvShowedTip = true;
-    panel::slideTo(panel.get(), panel::kShownY, panel::kSlideSec, panel::whileAlive(this, &PanelDisplayTip::OnShowCompleted));
-    gd.lockGame(true, true);
+    GameData::getInstance().cLvShowedTip = true;
+    open(kSlideSec, panel::whileAlive(this, &PanelDisplayTip::OnShowCompleted));
 }
 
-void PanelDisplayTip::OnShowCompleted() { GameData::getInstance().lockGame(true, true); }
+void PanelDisplayTip::OnShowCompleted() { freeze(); }
 
 void PanelDisplayTip::close() {
     panel::playSfx("click");
-    panel::slideTo(panel.get(), kDisplayTipHiddenY, panel::kSlideSec, panel::whileAlive(this, &PanelDisplayTip::OnHideCompleted));
+    slideOut(kDisplayTipHiddenY, kSlideSec, panel::whileAlive(this, &PanelDisplayTip::OnHideCompleted));
 }
 
-void PanelDisplayTip::OnHideCompleted() {
-    gameObject()->setActive(false);
-    GameData::getInstance().lockGame(false, true);
-}
+void PanelDisplayTip::OnHideCompleted() { closeAfterSlide(); }
 
-void PanelDisplayTip::setLabels() {
-    eng::GameObject* p = panel.get();
-    panel::setLabel(p, "txtDisplayTipTitle", "tipTitle");
-    panel::setLabel(p, "txtDisplayTipContent", "level" + std::to_string(GameData::getInstance().cLevel) + "tip");
-    panel::setInnerLabel(p, "btnClose", "btnClose");
+std::vector<ModalPanel::Label> PanelDisplayTip::labels() const {
+    const std::string content = "level" + std::to_string(GameData::getInstance().cLevel) + "tip";
+    return {{"txtDisplayTipTitle", "tipTitle"}, {"txtDisplayTipContent", content}, {"btnClose", "btnClose"}};
 }
 
 // ---------------- PanelNoTip ----------------
@@ -167,25 +108,26 @@ void PanelNoTip::update() {
 }
 
 void PanelNoTip::showMe(bool isVis) {
-    if (isVis) GameData::getInstance().lockGame(true, true);
+    if (isVis) freeze();
 }
 
 // ---------------- PanelInstruction ----------------
 
 void PanelInstruction::onEnable() {
-    eng::GameObject* p = panel::findDeep(gameObject(), "panel");
-    panel::setLabel(p, "txtInstruction", "instruction");
-    panel::setInnerLabel(p, "btnOK", "btnOK");
+    beginShowing();
+    writeLabels();
     startRoutine(lockAtEndOfFrame());
 }
 
+std::vector<ModalPanel::Label> PanelInstruction::labels() const { return {{"txtInstruction", "instruction"}, {"btnOK", "btnOK"}}; }
+
 eng::Routine PanelInstruction::lockAtEndOfFrame() {
     co_await eng::endOfFrame();
-    GameData::getInstance().lockGame(true, true);
+    freeze();
 }
 
 void PanelInstruction::OnClick() {
     panel::playSfx("click");
     gameObject()->setActive(false);
-    GameData::getInstance().lockGame(false, true);
+    release();
 }

@@ -1,43 +1,36 @@
 #pragma once
 // The hint panels of a level: the question whether to buy the hint (PanelAskTip), the hint
 // itself (PanelDisplayTip), the free-tip timer (PanelNoTip) and the instruction notice
-// (PanelInstruction). An open panel freezes play (input locked, time scale 0); the last
-// panel of a chain to close releases it.
+// (PanelInstruction). Slides, labels and the freeze come from ModalPanel.
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/gameobject.h"
+#include "frontend/modal_panel.h"
+#include "level/question_panel.h"
 
-class PanelAskTip : public eng::Component {
-public:
-    eng::Ref<eng::GameObject> panel;  // the sliding inner panel
-    eng::Ref<eng::GameObject> panelNotEnough;
-    eng::Ref<eng::GameObject> panelDisplayTip;
-    eng::Ref<eng::GameObject> panelBuyCoin;
-
-    void showMe();
-    void OnClick(eng::GameObject* g);
-    void OnHideCompleted();
-
-private:
-    void setLabels();
-    void slideOut();
-    bool answered_ = false;  // Yes or Cancel was pressed since the panel was shown
+class PanelAskTip : public QuestionPanel {
+protected:
+    std::vector<Label> labels() const override;
+    int price() const override;
+    double showSec() const override;
+    bool passOnForFree() override;
+    void confirmed() override;
 };
 
-class PanelDisplayTip : public eng::Component {
+class PanelDisplayTip : public ModalPanel {
 public:
     void showMe();
     void close();
     void OnShowCompleted();
     void OnHideCompleted();
 
-private:
-    void setLabels();
-    eng::Ref<eng::GameObject> panel;  // the child "panel", looked up on every showMe
+protected:
+    std::vector<Label> labels() const override;
 };
 
-class PanelNoTip : public eng::Component {
+class PanelNoTip : public ModalPanel {
 public:
     bool canTick = true;
 
@@ -48,10 +41,13 @@ private:
     int n = 0;  // frames since the last check
 };
 
-class PanelInstruction : public eng::Component {
+class PanelInstruction : public ModalPanel {
 public:
     void onEnable() override;
     void OnClick();
+
+protected:
+    std::vector<Label> labels() const override;
 
 private:
     eng::Routine lockAtEndOfFrame();

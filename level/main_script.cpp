@@ -117,21 +117,15 @@ void MainScript::buttonHandler(eng::GameObject* g) {
         if (ended || gd.isLock()) return;
         if (level == 1) {
             // The first level's hint is free and silent.
-            if (PanelDisplayTip* display = panelDisplayTip.get()) {
-                display->gameObject()->setActive(true);
-                display->showMe();
-            }
+            if (PanelDisplayTip* display = panelDisplayTip.get()) ModalPanel::show<PanelDisplayTip>(display->gameObject());
         } else {
-            if (auto* ask = panel::activate(panelAskTip.get()))
-                if (auto* p = ask->getComponent<PanelAskTip>()) p->showMe();
+            ModalPanel::show<PanelAskTip>(panelAskTip.get());
             panel::playSfx("click");
         }
     } else if (name == "btnSkip") {
         if (ended) return;
         panel::playSfx("click");
-        if (!gd.isLock())
-            if (auto* ask = panel::activate(panelAskSkip.get()))
-                if (auto* p = ask->getComponent<PanelAskSkip>()) p->showMe();
+        if (!gd.isLock()) ModalPanel::show<PanelAskSkip>(panelAskSkip.get());
     } else if (name == "btnSkipMenu") {
         if (ended) return;
         panel::playSfx("click");
@@ -178,8 +172,7 @@ void MainScript::buttonHandler(eng::GameObject* g) {
 void MainScript::openSkipQuestion() {
     // The panel object is shown as well: a question that froze play while hidden would
     // leave the player with a level that no longer moves and nothing to press.
-    if (auto* ask = panel::activate(eng::runtime().find("PanelAskSkip", true)))
-        if (auto* p = ask->getComponent<PanelAskSkip>()) p->showMe();
+    ModalPanel::show<PanelAskSkip>(eng::runtime().find("PanelAskSkip", true));
 }
 
 void MainScript::OnClick(eng::GameObject* g) {
@@ -188,8 +181,7 @@ void MainScript::OnClick(eng::GameObject* g) {
     if (topBarIdle(name)) return;
     if (name == "btnBuyCoin") {
         panel::playSfx("click");
-        if (auto* shop = panel::activate(panelBuyCoin.get()))
-            if (auto* p = shop->getComponent<PanelBuyCoin>()) p->showMe();
+        ModalPanel::show<PanelBuyCoin>(panelBuyCoin.get());
     } else if (name == "btnLevel") {
         fadeIn("LevelMenu");
     } else if (name == "btnTitle") {

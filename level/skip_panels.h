@@ -1,30 +1,24 @@
 #pragma once
 // The skip and coin panels of a level: the question whether to skip the level
 // (PanelAskSkip), the notice that the balance is too low (PanelNotEnough), the coin shop
-// (PanelBuyCoin) and the notice that no advert is ready (PanelNoAds). They freeze play
-// like the hint panels; each hand-over down the chain keeps it frozen.
+// (PanelBuyCoin) and the notice that no advert is ready (PanelNoAds). Slides, labels and
+// the freeze with its hand-over down the chain come from ModalPanel.
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/gameobject.h"
+#include "frontend/modal_panel.h"
+#include "level/question_panel.h"
 
-class PanelAskSkip : public eng::Component {
-public:
-    eng::Ref<eng::GameObject> panel;  // the sliding inner panel
-    eng::Ref<eng::GameObject> panelNotEnough;
-    eng::Ref<eng::GameObject> panelDisplayTip;
-    eng::Ref<eng::GameObject> panelBuyCoin;
-
-    void showMe();
-    void OnClick(eng::GameObject* g);
-    void OnHideCompleted();
-
-private:
-    void setLabels();
-    bool answered_ = false;  // Yes or Cancel was pressed since the panel was shown
+class PanelAskSkip : public QuestionPanel {
+protected:
+    std::vector<Label> labels() const override;
+    int price() const override;
+    void confirmed() override;
 };
 
-class PanelNotEnough : public eng::Component {
+class PanelNotEnough : public ModalPanel {
 public:
     eng::Ref<eng::GameObject> panel;  // the sliding inner panel
     eng::Ref<eng::GameObject> panelBuyCoin;
@@ -34,11 +28,12 @@ public:
     void OnHideCompleted();
     void OnHideCompleted2();
 
-private:
-    void setLabels();
+protected:
+    eng::GameObject* slider() const override { return panel.get(); }
+    std::vector<Label> labels() const override;
 };
 
-class PanelBuyCoin : public eng::Component {
+class PanelBuyCoin : public ModalPanel {
 public:
     eng::Ref<eng::GameObject> panelBuyAlert;
 
@@ -47,13 +42,16 @@ public:
     // Takes its tag by value: a message without one hands over an empty string.
     void OnHideCompleted(std::string str);
 
-private:
-    void setLabels();
-    eng::Ref<eng::GameObject> panel;  // the child "panel", looked up on every showMe
+protected:
+    std::vector<Label> labels() const override;
+    void writeLabels() override;
 };
 
-class PanelNoAds : public eng::Component {
+class PanelNoAds : public ModalPanel {
 public:
     void onEnable() override;
     void OnClick();
+
+protected:
+    std::vector<Label> labels() const override;
 };
