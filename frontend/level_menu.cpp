@@ -25,6 +25,8 @@ ENG_REGISTER_COMPONENT(LevelMenu, "LevelMenu") {
     t.field("perpage", &LevelMenu::perpage);
     t.field("mask", &LevelMenu::mask);
     t.field("canmove", &LevelMenu::canmove);
+    t.field("btnLeft", &LevelMenu::btnLeft);
+    t.field("btnRight", &LevelMenu::btnRight);
     t.message("continueLevel", &LevelMenu::continueLevel);
     t.message("backMain", &LevelMenu::backMain);
     t.message("ADlevel", &LevelMenu::ADlevel);
@@ -341,6 +343,8 @@ void LevelMenu::setpageDot() {
     for (std::size_t i = 0; i < pageDots.size(); ++i)
         if (auto* image = pageDots[i] ? pageDots[i]->getComponent<eng::Image>() : nullptr)
             image->tint = static_cast<int>(i) == page ? eng::Color(1, 1, 1, 1) : eng::Color(1, 1, 1, kDimDotAlpha);
+    if (eng::GameObject* left = btnLeft.get()) left->setActive(page > 0);
+    if (eng::GameObject* right = btnRight.get()) right->setActive(page < pages);
 }
 
 void LevelMenu::debugtext(const std::string& /*str*/) {}

@@ -34,6 +34,9 @@ public:
     std::vector<eng::Ref<eng::GameObject>> pageDots;
     eng::Ref<eng::Image> mask;
     bool canmove = true;  // false while a page tween runs
+    // The page buttons, if the scene has them: each is shown only where it has a page to go to.
+    eng::Ref<eng::GameObject> btnLeft;
+    eng::Ref<eng::GameObject> btnRight;
 
     void start() override;
     void initView();

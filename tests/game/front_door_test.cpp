@@ -355,11 +355,7 @@ TEST(LevelPaging, TheStripFollowsOnlySidewaysMotionAndTheMouseDragsItToo) {
 TEST(LevelPaging, ButtonsAndDotsStepThePagesAndTweensRefuseDrags) {
     Menus M;
     ASSERT_TRUE(M.openLevelSelect());
-    M.click("Canvas/btnLeft");  // nothing before the first page
-    M.run(0.4);
-    EXPECT_TRUE(M.restsOn(0));
-    EXPECT_EQ(M.sounds("push"), 0);
-
+    EXPECT_FALSE(M.shown("Canvas/btnLeft"));  // nothing before the first page
     M.click("Canvas/btnRight");
     EXPECT_EQ(M.sounds("push"), 1);
     EXPECT_FALSE(M.menu().canmove);
@@ -371,6 +367,8 @@ TEST(LevelPaging, ButtonsAndDotsStepThePagesAndTweensRefuseDrags) {
     EXPECT_TRUE(M.restsOn(1));
     EXPECT_FLOAT_EQ(M.dotAlpha(1), 1);
     EXPECT_FLOAT_EQ(M.dotAlpha(0), 0.5f);
+    EXPECT_TRUE(M.shown("Canvas/btnLeft"));
+    EXPECT_TRUE(M.shown("Canvas/btnRight"));
 
     M.click("Canvas/dots/dot_2/hit");
     M.run(0.2);
@@ -381,6 +379,7 @@ TEST(LevelPaging, ButtonsAndDotsStepThePagesAndTweensRefuseDrags) {
     EXPECT_FLOAT_EQ(M.dotAlpha(0), 0.5f);
     EXPECT_FLOAT_EQ(M.dotAlpha(1), 0.5f);
     EXPECT_EQ(M.sounds("push"), 1);  // dots turn pages silently
+    EXPECT_FALSE(M.shown("Canvas/btnRight"));  // nothing after the last page
 }
 
 // ---------------- the main menu ----------------
