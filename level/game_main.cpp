@@ -24,19 +24,9 @@ void GameMain::start() {
     if (!main) eng::log::error("GameMain: the level has no object \"GameUI\" with a MainScript");
     gd.main = main;
     if (main) main->timeCount = 0;
-    ensureMusicPlayer();
-    GameManager::getInstance().playMusic("bgmusic", false);
-}
-
-void GameMain::ensureMusicPlayer() {
     // The menus bring the persistent audio player; a level started on its own makes it.
-    GameManager& services = GameManager::getInstance();
-    eng::GameObject* music = eng::runtime().find("music", true);
-    if (!music) {
-        music = eng::runtime().createObject("music");
-        music->addComponent<musicScript>();
-    }
-    if (!services.music) services.music = music;
+    musicScript::ensurePlayer();
+    GameManager::getInstance().playMusic("bgmusic", false);
 }
 
 void GameMain::gameWin() {

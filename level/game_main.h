@@ -16,6 +16,5 @@ public:
     void gameWin();
 
 private:
-    void ensureMusicPlayer();
     eng::Ref<eng::GameObject> finger;
 };

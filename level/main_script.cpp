@@ -52,10 +52,7 @@ constexpr double kFadeSec = 1.0;
 GameManager& services() { return GameManager::getInstance(); }
 
 // Every advert hook of the level goes through here, so the log tells when one was reached.
-void askForInterstitial() {
-    eng::log::info("interstitial advert asked for");
-    services().ShowInterestitial();
-}
+using panel::askForInterstitial;
 std::string levelScene(int level) { return "level" + std::to_string(level); }
 }  // namespace
 
