@@ -15,6 +15,8 @@ namespace coins {
 namespace {
 void store(int newBalance) {
     GameData::getInstance().coin = newBalance;
+    // What a purchase stores reaches the disk together or not at all.
+    eng::SettingsBatch purchase(eng::prefs());
     eng::prefs().setInt("coin", newBalance);
     showBalance();
 }
