@@ -71,3 +71,25 @@ void BM_DrawFrameWithChangingCounters(benchmark::State& state) {
 BENCHMARK(BM_DrawFrameWithChangingCounters)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Drawing one frame of level 1 off-screen (as a headless screenshot does), a second into
+// the level: its sky, hills, the hero and his balloons, the level's user interface.
+void BM_DrawLevel1Frame(benchmark::State& state) {
+    eng::log::setEcho(false);
+    eng::Runtime rt;
+    eng::Presentation* presentation = eng::installPresentation(rt, true);
+    presentation->setDrawEveryFrame(false);
+    if (!rt.loadSceneNow("level1")) {
+        state.SkipWithError("level 1 did not load");
+        return;
+    }
+    rt.runFor(1.0, 1.0 / 60);
+    for (auto _ : state) presentation->drawFrame();
+    state.counters["sprites"] = presentation->lastFrame().sprites;
+    state.counters["graphics"] = presentation->lastFrame().graphics;
+}
+BENCHMARK(BM_DrawLevel1Frame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -428,12 +428,18 @@ void Presentation::drawFrame() {
     if (!impl_->renderer) return;
     stats_ = {};
     SDL_Renderer* r = impl_->renderer;
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);  // the letterbox bars
-    SDL_RenderClear(r);
+    if (window_) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);  // the letterbox bars
+        SDL_RenderClear(r);
+    }
     Camera* camera = Camera::main();
     Color background = camera ? camera->backgroundColor : kDefaultBackground;
     background.a = 1;
+    // The background is opaque: written, not blended, which the software renderer does
+    // many times faster.
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     impl_->fill({0, 0, kReferenceWidth, kReferenceHeight}, background);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     impl_->drawWorld(stats_);
     impl_->drawCanvases(stats_);
     if (Runtime* rt = Runtime::current(); rt && rt->realTime() < noticeUntil_) impl_->drawSaveNotice(stats_);
@@ -451,6 +457,10 @@ void Presentation::onFrameEnd() {
         }
         drawFrame();
         SDL_RenderPresent(impl_->renderer);
+        if (!firstFrameShown_) {
+            firstFrameShown_ = true;
+            log::info("first frame shown");
+        }
     } else if (drawEveryFrame_) {
         drawFrame();
     }

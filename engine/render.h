@@ -66,6 +66,7 @@ private:
     FrameStats stats_;
     // Once a run, in a window: the notice that progress cannot be saved, until this real time.
     bool noticeGiven_ = false;
+    bool firstFrameShown_ = false;  // logged once, for start-up timing
     double noticeUntil_ = -1;
 };
 
