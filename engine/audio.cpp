@@ -3,6 +3,8 @@
 #include "engine/audio.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "engine/gameobject.h"
@@ -23,7 +25,9 @@ std::uint32_t readLE(const std::string& b, std::size_t at, int bytes) {
 }
 }  // namespace
 
-std::optional<double> wavDurationSec(const std::string& b) {
+std::optional<double> wavDurationSec(const std::string& b) { return wavDurationSec(b, b.size()); }
+
+std::optional<double> wavDurationSec(const std::string& b, std::size_t fileSize) {
     if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return std::nullopt;
     std::uint32_t byteRate = 0;
     std::size_t at = 12;
@@ -37,7 +41,7 @@ std::optional<double> wavDurationSec(const std::string& b) {
         } else if (id == "data") {
             if (byteRate == 0) return std::nullopt;
             // A truncated file plays what it holds.
-            std::size_t available = std::min<std::size_t>(size, b.size() - body);
+            std::size_t available = std::min<std::size_t>(size, fileSize > body ? fileSize - body : 0);
             return static_cast<double>(available) / byteRate;
         }
         at = body + size + (size & 1);
@@ -64,15 +68,24 @@ double realNow() {
 // Plays nothing, but a sound "plays" for its clip's length of real time.
 class SilentBackend : public AudioBackend {
 public:
+    // Only the head of the file is read: the length follows from the format and the size.
     std::shared_ptr<AudioClip> load(const std::string& name, const std::string& path) override {
-        auto bytes = resources::readFile(path);
-        if (!bytes) {
+        constexpr std::size_t kHeadBytes = 4096;
+        std::ifstream in(path, std::ios::binary);
+        std::error_code ec;
+        std::uintmax_t fileSize = std::filesystem::file_size(path, ec);
+        if (!in || ec) {
             log::error("sound \"" + name + "\": cannot read " + path);
             return nullptr;
         }
         double length = 0;
         if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".wav") == 0) {
-            auto d = wavDurationSec(*bytes);
+            std::string head(kHeadBytes, '\0');
+            in.read(head.data(), static_cast<std::streamsize>(head.size()));
+            head.resize(static_cast<std::size_t>(in.gcount()));
+            auto d = wavDurationSec(head, static_cast<std::size_t>(fileSize));
+            if (!d && head.size() == kHeadBytes)  // long chunks before the samples: read it all
+                if (auto whole = resources::readFile(path)) d = wavDurationSec(*whole);
             if (!d) {
                 log::error("sound \"" + name + "\": " + path + " is not a WAV file");
                 return nullptr;

@@ -35,6 +35,8 @@ std::shared_ptr<AudioClip> loadAudioClip(const std::string& resourceName);
 
 // The playing time of a RIFF/WAVE file's bytes; nothing when they are not one.
 std::optional<double> wavDurationSec(const std::string& fileBytes);
+// The same from the head of a file of `fileSize` bytes (the chunks before the samples).
+std::optional<double> wavDurationSec(const std::string& head, std::size_t fileSize);
 
 enum class RolloffMode { Logarithmic, Linear };
 

@@ -118,7 +118,8 @@ bool openAudioDevice() {
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log::warn(std::string("no sound: cannot open an audio device: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The audio subsystem stays started: stopping it waits out its device watcher (about
+        // a tenth of a second) on the way to the first frame. It ends with the process.
         return false;
     }
     Mix_AllocateChannels(kChannels);

@@ -17,6 +17,7 @@
 #include "engine/gameobject.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "engine/sprite_image.h"
 #include "engine/text_render.h"
 #include "engine/ui.h"
 
@@ -27,10 +28,10 @@ constexpr int kWidth = static_cast<int>(kReferenceWidth);
 constexpr int kHeight = static_cast<int>(kReferenceHeight);
 // World sprites without a size show their image at this many pixels a world unit.
 constexpr float kSpritePixelsPerUnit = 40.0f;
-// In a window, SVG sprites are rasterised at this multiple of their own size, so that
-// scaled-up frames and high-density screens stay sharp. Off-screen they keep their own
-// size: the software renderer copies unscaled images much faster.
-constexpr int kWindowSvgOversample = 2;
+// In a window, SVG sprites are drawn at the scale the window shows the reference screen
+// at, from 1x up to this, so a large or high-density window stays sharp and a 1280 x 720
+// one copies them unscaled. Off-screen they keep their own size.
+constexpr float kMaxWindowSvgScale = 2.0f;
 // How long the notice that progress cannot be saved stays on screen.
 constexpr double kSaveNoticeSec = 6.0;
 // The sky behind a scene without a camera.
@@ -39,25 +40,20 @@ constexpr Color kDefaultBackground{0.55f, 0.78f, 0.95f, 1};
 Uint8 byte(float v) { return static_cast<Uint8>(clamp01(v) * 255.0f + 0.5f); }
 Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 }  // namespace
 
 // ---------------- sprite textures ----------------
 
 struct SpriteTexture {
     SDL_Texture* texture = nullptr;
-    float width = 0, height = 0;  // the image's own size in pixels (before oversampling)
+    float width = 0, height = 0;  // the image's own size in pixels (the texture may be larger)
 };
 
+// Sprite textures by name, each drawn once at the scale the screen shows it at.
 class SpriteCache {
 public:
-    SpriteCache(SDL_Renderer* r, int svgOversample) : renderer_(r), svgOversample_(svgOversample) {}
-    ~SpriteCache() {
-        for (auto& [name, s] : sprites_)
-            if (s.texture) SDL_DestroyTexture(s.texture);
-    }
+    explicit SpriteCache(SDL_Renderer* r) : renderer_(r) {}
+    ~SpriteCache() { clear(); }
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
@@ -67,32 +63,29 @@ public:
         if (it == sprites_.end()) it = sprites_.emplace(name, load(name)).first;
         return it->second;
     }
+    // SVG images are drawn again, at `scale` times their size, when next used.
+    void setScale(float scale) {
+        if (scale == scale_) return;
+        scale_ = scale;
+        clear();
+    }
 
 private:
+    void clear() {
+        for (auto& [name, s] : sprites_)
+            if (s.texture) SDL_DestroyTexture(s.texture);
+        sprites_.clear();
+    }
     SpriteTexture load(const std::string& name) {
         SpriteTexture out;
         auto path = findSprite(name);
         if (!path) return out;
-        std::string file = path->string();
-        SDL_Surface* surface = IMG_Load(file.c_str());
-        if (!surface) {
-            log::error("sprite \"" + name + "\": cannot read " + file + ": " + IMG_GetError());
-            return out;
-        }
-        out.width = static_cast<float>(surface->w);
-        out.height = static_cast<float>(surface->h);
-        if (svgOversample_ > 1 && endsWith(file, ".svg")) {
-            if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
-                SDL_Surface* big = IMG_LoadSizedSVG_RW(rw, surface->w * svgOversample_, surface->h * svgOversample_);
-                SDL_RWclose(rw);
-                if (big) {
-                    SDL_FreeSurface(surface);
-                    surface = big;
-                }
-            }
-        }
-        out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        SDL_FreeSurface(surface);
+        SpriteImage image = loadSpriteImage(name, *path, scale_);
+        if (!image.surface) return out;
+        out.width = image.size.x;
+        out.height = image.size.y;
+        out.texture = SDL_CreateTextureFromSurface(renderer_, image.surface);
+        SDL_FreeSurface(image.surface);
         if (!out.texture) {
             log::error("sprite \"" + name + "\": " + SDL_GetError());
             return out;
@@ -103,7 +96,7 @@ private:
     }
 
     SDL_Renderer* renderer_;
-    int svgOversample_;
+    float scale_ = 1;
     std::map<std::string, SpriteTexture> sprites_;
 };
 
@@ -149,7 +142,7 @@ Presentation::Presentation(std::unique_ptr<Window> window) : window_(std::move(w
     }
     if (!impl_->renderer) return;
     SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
-    impl_->sprites = std::make_unique<SpriteCache>(impl_->renderer, window_ ? kWindowSvgOversample : 1);
+    impl_->sprites = std::make_unique<SpriteCache>(impl_->renderer);
     impl_->text = std::make_unique<TextRenderer>(impl_->renderer, chooseFont(defaultFontCandidates()));
 }
 
@@ -455,6 +448,7 @@ void Presentation::onFrameEnd() {
             noticeGiven_ = true;
             noticeUntil_ = rt->realTime() + kSaveNoticeSec;
         }
+        impl_->sprites->setScale(windowScale());
         drawFrame();
         SDL_RenderPresent(impl_->renderer);
         if (!firstFrameShown_) {
@@ -464,6 +458,13 @@ void Presentation::onFrameEnd() {
     } else if (drawEveryFrame_) {
         drawFrame();
     }
+}
+
+float Presentation::windowScale() const {
+    int w = 0, h = 0;
+    if (!window_ || SDL_GetRendererOutputSize(impl_->renderer, &w, &h) != 0) return 1;
+    float scale = std::min(static_cast<float>(w) / kReferenceWidth, static_cast<float>(h) / kReferenceHeight);
+    return std::clamp(scale, 1.0f, kMaxWindowSvgScale);
 }
 
 bool Presentation::screenshot(const std::string& path) {

@@ -59,6 +59,7 @@ public:
 
 private:
     friend Presentation* installPresentation(Runtime& runtime, bool headless);
+    float windowScale() const;  // how much the window enlarges the reference screen (1 to 2)
     struct Impl;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Impl> impl_;

@@ -327,23 +327,23 @@ bool SceneLoader::buildScene(const Json& doc, const std::string& label, std::vec
     return true;
 }
 
-std::optional<Json> SceneLoader::templateDoc(const std::string& name) {
+const Json* SceneLoader::templateDoc(const std::string& name) {
     auto it = templateCache_.find(name);
-    if (it != templateCache_.end()) return it->second;
+    if (it != templateCache_.end()) return &it->second;
     auto path = resources::find("templates/" + name, {".json"});
     if (!path) {
         log::error("template \"" + name + "\" not found under assets/templates");
-        return std::nullopt;
+        return nullptr;
     }
     auto text = resources::readFile(*path);
     if (!text) {
         log::error("template \"" + name + "\" unreadable: " + path->string());
-        return std::nullopt;
+        return nullptr;
     }
     auto doc = parse(*text, path->string());
-    if (!doc) return std::nullopt;
-    templateCache_[name] = *doc;
-    return doc;
+    if (!doc) return nullptr;
+    // Map entries stay where they are, so the document is read in place by every use.
+    return &(templateCache_[name] = std::move(*doc));
 }
 
 std::unique_ptr<GameObject> SceneLoader::buildTemplate(const std::string& name) {
@@ -359,7 +359,7 @@ std::unique_ptr<GameObject> SceneLoader::buildTemplate(const std::string& name) 
         log::error("template \"" + name + "\": templates nest more than 16 deep");
         return nullptr;
     }
-    auto doc = templateDoc(name);
+    const Json* doc = templateDoc(name);
     if (!doc) return nullptr;
     FileBuild file("template \"" + name + "\"");
     Builder builder(*this, file, objectDepth_);

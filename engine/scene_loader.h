@@ -34,7 +34,7 @@ public:
     static std::optional<Json> parse(const std::string& text, const std::string& label);
 
 private:
-    std::optional<Json> templateDoc(const std::string& name);
+    const Json* templateDoc(const std::string& name);  // the cached document, null on error
     std::map<std::string, Json> templateCache_;
     std::vector<std::string> building_;  // templates being built, outermost first
     int objectDepth_ = 0;

@@ -1,14 +1,13 @@
 // Sprite renderers: registration and their world extent (drawing is the presentation's).
 #include "engine/sprite.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <map>
 
 #include "engine/gameobject.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/sprite_image.h"
 #include "engine/types.h"
 
 namespace eng {
@@ -33,14 +32,7 @@ Vec2 spriteImagePixels(const std::string& name) {
     static std::map<std::string, Vec2> cache;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     Vec2 pixels;
-    if (auto path = findSprite(name)) {
-        if (SDL_Surface* surface = IMG_Load(path->string().c_str())) {
-            pixels = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
-            SDL_FreeSurface(surface);
-        } else {
-            log::error("sprite \"" + name + "\": cannot read " + path->string() + ": " + IMG_GetError());
-        }
-    }
+    if (auto path = findSprite(name)) pixels = readSpriteImageSize(name, *path).value_or(Vec2{});
     cache.emplace(name, pixels);
     return pixels;
 }
