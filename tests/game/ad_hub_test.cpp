@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 #include "publisher/show_ad_manager.h"
 #include "publisher/zr_ad_manager.h"
+#include "tests/game/sandbox_play.h"
 
 using namespace eng;
 
@@ -166,6 +167,21 @@ TEST_F(AdHubTest, ASecondHubInALaterSceneRemovesItself) {
     int hubs = 0;
     rt.forEachObject([&](GameObject& g) { hubs += g.getComponent<ShowADManager>() != nullptr; }, true);
     EXPECT_EQ(hubs, 1);
+}
+
+TEST(AdvertSandbox, ItsReplayAsksForEachRolesAdvertsInOrder) {
+    rig::Level L;
+    auto recording = std::make_unique<RecordingHost>();
+    RecordingHost* host = recording.get();
+    L.rt.setHost(std::move(recording));
+    ASSERT_TRUE(sandbox::play(L, "sandbox_adverts", 5.0));
+    std::vector<std::string> methods;
+    for (auto& c : host->calls) methods.push_back(c.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"ShowOPPO", "ShowVIVO", "ShowADOnAnyWhere",  // btnNext
+                                                 "ShowADOnPlay",                             // btnTip
+                                                 "ShowADOnAnyWhere",                         // btnLevel
+                                                 "ShowADOnAnyWhere", "ShowADOnAnyWhere",     // btnEveryThird
+                                                 "ShowADOnAnyWhere", "ShowOPPO"}));
 }
 
 }  // namespace
