@@ -4,6 +4,7 @@
 
 #include "engine/gameobject.h"
 #include "engine/types.h"
+#include "state/game_manager.h"
 
 ENG_REGISTER_COMPONENT(Brellora::DragBar, "DragBar") {
     t.field("offSetMin", &Brellora::DragBar::offSetMin);
@@ -26,6 +27,7 @@ void DragBar::start() {
 }
 
 void DragBar::onPointerDown(const eng::PointerInfo& p) {
+    GameManager::getInstance().playSfx("click", "", false);  // the grab answers the finger
     clickedPos = p.worldPosition;
     offSet = transform().position() - clickedPos;
     if (lockY) offSet = {offSet.x, 0};

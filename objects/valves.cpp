@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/types.h"
+#include "state/game_manager.h"
 
 ENG_REGISTER_COMPONENT(Brellora::Valve, "Valve") {
     t.field("offsetMin", &Brellora::Valve::offsetMin);
@@ -70,6 +71,7 @@ float Valve::pointerAngle(const eng::PointerInfo& p) const {
 }
 
 void Valve::onPointerDown(const eng::PointerInfo& p) {
+    GameManager::getInstance().playSfx("click", "", false);  // the grab answers the finger
     eng::Vec2 right = transform().right();
     baseAngle = pointerAngle(p) - std::atan2(right.y, right.x) * kDegreesPerRadian;
 }

@@ -47,6 +47,7 @@ TEST(DragBars, TheBarTravelsBetweenItsStopsShiftedByWhereItWasGrabbed) {
         const eng::Vec2 start{3, 1};
         Hand h{*L.anyAt("bar")->getComponent<DragBar>()};
         h.press(start + r.grab);
+        EXPECT_EQ(L.sounds("click"), 1) << "the grab clicks";
         h.drag(start + eng::Vec2{-50, -50});
         EXPECT_EQ(positionOf(L, "bar"), (start + r.farLow));
         h.drag(start + eng::Vec2{50, 50});
@@ -112,6 +113,7 @@ TEST_F(Valves, AnEventWithoutTurningMovesTheHandleButNotTheBar) {
     load(R"("isRotate": true, "offsetMin": -30, "offsetMax": 30)");
     Hand h{*valve};
     h.press({0, 2});
+    EXPECT_EQ(L.sounds("click"), 1) << "the grab clicks";
     L.rt.frame(rig::kFrameSec);
     h.drag({0, 2});
     h.drag({0, 5});  // farther out on the same line: the same angle
