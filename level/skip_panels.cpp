@@ -6,6 +6,7 @@
 #include "engine/types.h"
 #include "level/main_script.h"
 #include "level/panel_tools.h"
+#include "publisher/zr_ad_manager.h"
 #include "state/coins.h"
 #include "state/game_data.h"
 #include "state/game_manager.h"
@@ -33,6 +34,7 @@ constexpr float kNotEnoughHiddenY = 460;
 constexpr float kShopHiddenY = 600;
 constexpr int kShopPacks = 3;
 constexpr const char* kShopCloseTag = "buyClose";
+constexpr const char* kVideoPack = "pack3";  // the free-coin row's pack: 20 coins
 }  // namespace
 
 // ---------------- PanelAskSkip ----------------
@@ -89,6 +91,8 @@ void PanelBuyCoin::OnClick2(eng::GameObject* g) {
             int pack = rowName[3] - '0';
             if (pack < kShopPacks) GameManager::getInstance().buy(pack);
         }
+    } else if (g->name() == "btnWatchVideo") {
+        watchVideoForCoins();
     } else if (g->name() == "btnClose") {
         eng::Ref<PanelBuyCoin> self(this);
         slideOut(kShopHiddenY, kSlideSec, [self] {
@@ -99,6 +103,17 @@ void PanelBuyCoin::OnClick2(eng::GameObject* g) {
 
 void PanelBuyCoin::OnHideCompleted(std::string str) {
     if (str == kShopCloseTag) closeAfterSlide();
+}
+
+void PanelBuyCoin::watchVideoForCoins() {
+    const bool asked = ZRADManager::ShowVideo([] { GameManager::getInstance().purchansedCallback(kVideoPack); });
+    if (!asked) showNoVideo();
+}
+
+// In a level the overlay's notice; in the main menu the one beside the shop.
+void PanelBuyCoin::showNoVideo() {
+    if (MainScript* main = GameData::getInstance().main.get()) main->showNoAds();
+    else if (eng::GameObject* notice = eng::runtime().find("PanelNoAds", true)) notice->setActive(true);
 }
 
 std::vector<ModalPanel::Label> PanelBuyCoin::labels() const { return {{"title", "titleShop"}, {"btnClose", "btnClose"}}; }
@@ -113,7 +128,9 @@ void PanelBuyCoin::writeLabels() {
         panel::setLabel(row, "lbDetail", price + "tip");
         panel::setLabel(row, "lbPrice", price);
     }
-    panel::setLabel(rt.find("row3", true), "lbDetail", "freeCoin");
+    eng::GameObject* videoRow = rt.find("row3", true);
+    panel::setLabel(videoRow, "lbDetail", "freeCoin");
+    panel::setInnerLabel(videoRow, "btnWatchVideo", "btnWatch");
 }
 
 // ---------------- PanelNoAds ----------------

@@ -45,6 +45,12 @@ public:
 protected:
     std::vector<Label> labels() const override;
     void writeLabels() override;
+
+private:
+    // The free-coin row: a rewarded video for the coins of pack 3; the no-video notice when
+    // the host has no video to show.
+    void watchVideoForCoins();
+    void showNoVideo();
 };
 
 class PanelNoAds : public ModalPanel {
