@@ -9,6 +9,7 @@
 #include "publisher/zr_ad_manager.h"
 #include "publisher/zr_host.h"
 #include "publisher/zr_reward_manager.h"
+#include "tests/game/host_rig.h"
 
 using namespace eng;
 
@@ -16,23 +17,11 @@ namespace {
 
 constexpr double kFrameSec = 1.0 / 60;
 
-RuntimeOptions withRecordingHost(RecordingHost*& host) {
-    RuntimeOptions options;
-    auto h = std::make_unique<RecordingHost>();
-    host = h.get();
-    options.host = std::move(h);
-    return options;
-}
-
 class AdFacadeTest : public ::testing::Test {
 protected:
-    AdFacadeTest() : rt(withRecordingHost(host)) { rt.loadSceneFromText(R"({"objects": []})", "level1"); }
+    AdFacadeTest() : rt(hostrig::withHost(host)) { rt.loadSceneFromText(R"({"objects": []})", "level1"); }
 
-    std::vector<std::string> methods() const {
-        std::vector<std::string> out;
-        for (auto& c : host->calls) out.push_back(c.method);
-        return out;
-    }
+    std::vector<std::string> methods() const { return hostrig::methodsOf(*host); }
     int objectsNamed(const std::string& name) const {
         int n = 0;
         rt.forEachObject([&](GameObject& g) { n += g.name() == name; }, true);

@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 #include "publisher/show_ad_manager.h"
 #include "publisher/zr_ad_manager.h"
+#include "tests/game/host_rig.h"
 #include "tests/game/sandbox_play.h"
 
 using namespace eng;
@@ -28,17 +29,9 @@ std::string sceneWith(const std::vector<std::string>& buttons, bool withHub = tr
     return R"({"objects": [)" + objects + "]}";
 }
 
-RuntimeOptions withRecordingHost(RecordingHost*& host) {
-    RuntimeOptions options;
-    auto h = std::make_unique<RecordingHost>();
-    host = h.get();
-    options.host = std::move(h);
-    return options;
-}
-
 class AdHubTest : public ::testing::Test {
 protected:
-    AdHubTest() : rt(withRecordingHost(host)) {}
+    AdHubTest() : rt(hostrig::withHost(host)) {}
 
     void load(const std::vector<std::string>& buttons, const std::string& sceneName = "level1", bool withHub = true) {
         ASSERT_TRUE(rt.loadSceneFromText(sceneWith(buttons, withHub), sceneName));
@@ -54,8 +47,7 @@ protected:
         rt.frame(kFrameSec);
         host->calls.clear();
         rt.find(name)->getComponent<Button>()->click();
-        std::vector<std::string> out;
-        for (auto& c : host->calls) out.push_back(c.method);
+        std::vector<std::string> out = hostrig::methodsOf(*host);
         for (auto& k : keys) rt.input().queueKeyUp(k);
         rt.frame(kFrameSec);
         return out;
@@ -175,9 +167,7 @@ TEST(AdvertSandbox, ItsReplayAsksForEachRolesAdvertsInOrder) {
     RecordingHost* host = recording.get();
     L.rt.setHost(std::move(recording));
     ASSERT_TRUE(sandbox::play(L, "sandbox_adverts", 5.0));
-    std::vector<std::string> methods;
-    for (auto& c : host->calls) methods.push_back(c.method);
-    EXPECT_EQ(methods, (std::vector<std::string>{"ShowOPPO", "ShowVIVO", "ShowADOnAnyWhere",  // btnNext
+    EXPECT_EQ(hostrig::methodsOf(*host), (std::vector<std::string>{"ShowOPPO", "ShowVIVO", "ShowADOnAnyWhere",  // btnNext
                                                  "ShowADOnPlay",                             // btnTip
                                                  "ShowADOnAnyWhere",                         // btnLevel
                                                  "ShowADOnAnyWhere", "ShowADOnAnyWhere",     // btnEveryThird

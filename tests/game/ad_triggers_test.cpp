@@ -9,6 +9,7 @@
 #include "publisher/ad_tools.h"
 #include "publisher/ad_triggers.h"
 #include "publisher/test_info.h"
+#include "tests/game/host_rig.h"
 
 using namespace eng;
 
@@ -16,27 +17,15 @@ namespace {
 
 constexpr double kFrameSec = 1.0 / 60;
 
-RuntimeOptions withRecordingHost(RecordingHost*& host) {
-    RuntimeOptions options;
-    auto h = std::make_unique<RecordingHost>();
-    host = h.get();
-    options.host = std::move(h);
-    return options;
-}
-
 class AdTriggersTest : public ::testing::Test {
 protected:
-    AdTriggersTest() : rt(withRecordingHost(host)) {}
+    AdTriggersTest() : rt(hostrig::withHost(host)) {}
     void load(const std::string& objects) {
         ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [)" + objects + "]}", "level1"));
         rt.frame(kFrameSec);
         host->calls.clear();
     }
-    std::vector<std::string> methods() const {
-        std::vector<std::string> out;
-        for (auto& c : host->calls) out.push_back(c.method);
-        return out;
-    }
+    std::vector<std::string> methods() const { return hostrig::methodsOf(*host); }
 
     LogCapture log;
     RecordingHost* host = nullptr;

@@ -10,6 +10,7 @@
 #include "publisher/sim_host.h"
 #include "publisher/zr_ad_manager.h"
 #include "publisher/zr_host.h"
+#include "tests/game/host_rig.h"
 #include "state/game_data.h"
 #include "state/game_manager.h"
 
@@ -30,17 +31,9 @@ ENG_REGISTER_COMPONENT(AnswerRecorder, "AnswerRecorder") {
     t.message("setPolicy", &AnswerRecorder::setPolicy);
 }
 
-RuntimeOptions withSimHost(ZRSimHost*& host) {
-    RuntimeOptions options;
-    auto h = std::make_unique<ZRSimHost>();
-    host = h.get();
-    options.host = std::move(h);
-    return options;
-}
-
 class SimHostTest : public ::testing::Test {
 protected:
-    SimHostTest() : rt(withSimHost(host)) {
+    SimHostTest() : rt(hostrig::withHost(host)) {
         GameData::resetForTests();
         GameManager::resetForTests();
         rt.loadSceneFromText(R"({"objects": [{"name": "ZR_EmailManager", "components": [{"type": "AnswerRecorder"}]}]})",
