@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The front door, headless and from the first scene of the build: the shipped replay goes
-# from the splash through the main menu to level select, swipes to the second page and
-# back, opens level 1 and wins it.
+# The front door, headless and from the first scene of the build: the shipped replay passes
+# the publisher's home and loading bar, goes from the splash through the main menu to level
+# select, swipes to the second page and back, opens level 1 and wins it.
 # Usage: front_door.sh <path-to-zephlume-binary>
 set -euo pipefail
 game="$(realpath "$1")"
@@ -11,7 +11,7 @@ logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 trap 'echo "--- log of the run:"; cat "$logs/run"' ERR
 
-report="$("$game" --headless --prefs :memory: --replay assets/replays/front_door.txt --seconds 16 --report 2>"$logs/run")"
+report="$("$game" --headless --prefs :memory: --replay assets/replays/front_door.txt --seconds 21 --report 2>"$logs/run")"
 
 python3 - "$report" "$logs/run" <<'PY'
 import json, sys
@@ -32,4 +32,4 @@ for f in failures:
     print("front door:", f)
 sys.exit(1 if failures else 0)
 PY
-echo "front door: splash, menu, level select paged there and back, level 1 won"
+echo "front door: home, splash, menu, level select paged there and back, level 1 won"

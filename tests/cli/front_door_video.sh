@@ -12,7 +12,7 @@ trap 'rm -rf "$logs"' EXIT
 trap 'echo "--- log of the run:"; cat "$logs/run"' ERR
 
 report="$("$game" --headless --host sim --prefs :memory: --pref-int levelPassed=4 \
-    --replay assets/replays/front_door_video.txt --seconds 13 --report 2>"$logs/run")"
+    --replay assets/replays/front_door_video.txt --seconds 18 --report 2>"$logs/run")"
 
 python3 - "$report" "$logs/run" <<'PY'
 import json, sys

@@ -503,7 +503,8 @@ TEST(SceneFlow, TheSplashFindsTheMainMenuWhateverTheCaseOfItsName) {
     EXPECT_EQ(buildIndexIgnoringCase(build, "level1"), -1);
 
     Menus M;
-    ASSERT_EQ(M.rt.buildList().front().name, "splash");
+    // The publisher's home comes first and loads the splash, build index 1.
+    ASSERT_EQ(M.rt.buildList().at(1).name, "splash");
     ASSERT_TRUE(M.open("splash"));
     EXPECT_EQ(M.rt.activeSceneName(), "MainMenu");
     EXPECT_NE(M.rt.find("music"), nullptr);
