@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The front door in a real X window of 960 x 540, worked with the mouse by real X events:
-# from the first scene of the build, Start opens level select, a drag to the left turns to
+# from the first scene of the build, the publisher's home (start, the loading bar, the
+# pause panel's 进入游戏), then the main menu's Start opens level select, a drag to the left turns to
 # the second page and a drag to the right back to the first, and a click opens level 1.
 # Starts its own Xvfb; skips (exit 0 with a message) only where Xvfb or xdotool is missing.
 # Usage: front_door_window.sh <path-to-zephlume-binary>
@@ -33,7 +34,7 @@ export DISPLAY=":$(head -1 "$work/display")"
 export SDL_AUDIODRIVER=dummy
 
 w=960; h=540  # three quarters of the reference screen: every reference pixel is 0.75 here
-"$game" --prefs :memory: --lang en --seconds 13 --report >"$work/report" 2>"$work/log" &
+"$game" --prefs :memory: --lang en --seconds 19 --report >"$work/report" 2>"$work/log" &
 game_pid=$!
 win=""
 for _ in $(seq 200); do
@@ -56,7 +57,11 @@ drag() {  # drag <from x> <to x> <y>: held down, in steps of 40 reference pixels
   xdotool mouseup 1
 }
 
-sleep 2.2                 # the main menu clears from black
+sleep 1
+move 640 360; xdotool click 1   # the home's start: the loading bar holds 2 s
+sleep 4.6                 # the pause panel slides in; its button answers after 2 s
+move 640 572; xdotool click 1   # Enter the Game
+sleep 1.4                 # the main menu clears from black
 move 640 406; xdotool click 1   # Start
 sleep 2.6                 # level select loads and clears
 drag 1040 520 430; sleep 1
