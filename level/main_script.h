@@ -57,6 +57,8 @@ public:
     bool hasNextLevel() const;
     // Fails counted across levels towards the next advert (every seventh).
     static int failsTowardsAdvert() { return nFail; }
+    // Starts the count again, as at program start. Only for tests.
+    static void resetForTests() { nFail = 0; }
 
 private:
     eng::Routine waitAsecond();

@@ -318,14 +318,14 @@ TEST(EndSequenceAdverts, LevelsDivisibleByFourAndEverySeventhFail) {
         winAt(L, level, 5);
         EXPECT_EQ(L.adverts(), level % 4 == 0 ? 1 : 0) << "level " << level;
     }
-    // Fails count across levels; the seventh since the last advert asks for one.
-    int untilAdvert = 7 - MainScript::failsTowardsAdvert();
-    for (int fail = 1; fail <= untilAdvert + 7; ++fail) {
-        rig::Level L;
-        ASSERT_TRUE(L.load(2));
+    // Fails count across levels from the program's start; every seventh asks for an advert.
+    rig::Level L;
+    EXPECT_EQ(MainScript::failsTowardsAdvert(), 0);
+    for (int fail = 1; fail <= 14; ++fail) {
+        ASSERT_TRUE(L.load(2 + fail % 2));
+        L.log.clear();
         L.main().gameFailed();
-        const bool advert = fail == untilAdvert || fail == untilAdvert + 7;
-        EXPECT_EQ(L.adverts(), advert ? 1 : 0) << "fail " << fail;
+        EXPECT_EQ(L.adverts(), fail % 7 == 0 ? 1 : 0) << "fail " << fail;
     }
     EXPECT_EQ(MainScript::failsTowardsAdvert(), 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runtime.h"
+#include "level_rig.h"
 #include "state/game_data.h"
 
 using namespace eng;
@@ -11,10 +12,10 @@ namespace {
 
 struct GameDataTest : ::testing::Test {
     static GameData& freshRecord() {
-        GameData::resetForTests();
+        rig::resetGameState();
         return GameData::getInstance();
     }
-    void TearDown() override { GameData::resetForTests(); }
+    void TearDown() override { rig::resetGameState(); }
     Runtime rt;
     GameData& gd = freshRecord();
 };

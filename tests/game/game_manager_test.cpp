@@ -12,6 +12,7 @@
 #include "engine/ui.h"
 #include "frontend/localization.h"
 #include "state/game_data.h"
+#include "level_rig.h"
 #include "state/game_manager.h"
 #include "state/leaderboard.h"
 #include "state/music_script.h"
@@ -65,12 +66,10 @@ RuntimeOptions optionsWithAssetRoot(std::string root) {
 // Fresh process-wide state around a headless runtime.
 struct ServicesTest : ::testing::Test {
     explicit ServicesTest(RuntimeOptions options = {}) : rt(std::move(options)) {
-        GameData::resetForTests();
-        GameManager::resetForTests();
+        rig::resetGameState();
     }
     ~ServicesTest() override {
-        GameManager::resetForTests();
-        GameData::resetForTests();
+        rig::resetGameState();
         setAudioBackend(nullptr);
     }
     void SetUp() override { ASSERT_TRUE(loadAudioClip("sound\\click")) << "build the target zephlume_sounds first"; }

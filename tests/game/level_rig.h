@@ -16,6 +16,9 @@
 #include "engine/settings.h"
 #include "engine/ui.h"
 #include "level/main_script.h"
+#include "publisher/ad_tools.h"
+#include "publisher/zr_reward_manager.h"
+#include "state/const.h"
 #include "state/game_data.h"
 #include "state/game_manager.h"
 
@@ -24,6 +27,19 @@ namespace rig {
 constexpr double kFrameSec = 1.0 / 60;
 
 using CountingAudio = testaudio::CountingAudio;
+
+// Puts all of the game's process-wide state back as the program starts with it: the state
+// record and its clock, the game services and their leaderboard, the fails counted
+// towards the next advert, the reward waiting for the host, the buttons reported to the
+// test panel and the device type. Call it before and after a test that touches any.
+inline void resetGameState() {
+    GameManager::resetForTests();
+    GameData::resetForTests();
+    MainScript::resetForTests();
+    ZRRewardManager::rewardAction = nullptr;
+    ADTools::pressedBtnName.clear();
+    Const::deviceType.clear();
+}
 
 struct Level {
     // `settings`: the runtime's store (default: in memory).
@@ -35,8 +51,7 @@ struct Level {
         eng::setAudioBackend(std::move(backend));
     }
     ~Level() {
-        GameManager::resetForTests();
-        GameData::resetForTests();
+        resetGameState();
         eng::setAudioBackend(nullptr);
     }
     Level(const Level&) = delete;

@@ -12,6 +12,7 @@
 #include "publisher/zr_host.h"
 #include "tests/game/host_rig.h"
 #include "state/game_data.h"
+#include "level_rig.h"
 #include "state/game_manager.h"
 
 using namespace eng;
@@ -34,15 +35,13 @@ ENG_REGISTER_COMPONENT(AnswerRecorder, "AnswerRecorder") {
 class SimHostTest : public ::testing::Test {
 protected:
     SimHostTest() : rt(hostrig::withHost(host)) {
-        GameData::resetForTests();
-        GameManager::resetForTests();
+        rig::resetGameState();
         rt.loadSceneFromText(R"({"objects": [{"name": "ZR_EmailManager", "components": [{"type": "AnswerRecorder"}]}]})",
                              "level1");
         rt.frame(kFrameSec);
     }
     ~SimHostTest() override {
-        GameManager::resetForTests();
-        GameData::resetForTests();
+        rig::resetGameState();
     }
 
     LogCapture log;
