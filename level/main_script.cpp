@@ -147,12 +147,9 @@ void MainScript::buttonHandler(eng::GameObject* g) {
         services().stopAllSFX();
         panel::playSfx("click");
     } else if (name == "btnLevel") {
-        services().stopAllSFX();
-        panel::playSfx("click");
-        GameData::isInGame = false;
+        stepOutOfPlay(true);
     } else if (name == "btnTitle") {
-        panel::playSfx("click");
-        GameData::isInGame = false;
+        stepOutOfPlay(false);
     } else if (name == "btnRestart" || name == "btnRetry" || name == "btnRewind") {
         services().stopAllSFX();
         restartAtOnce();
@@ -180,16 +177,27 @@ void MainScript::OnClick(eng::GameObject* g) {
         panel::playSfx("click");
         ModalPanel::show<PanelBuyCoin>(panelBuyCoin.get());
     } else if (name == "btnLevel") {
+        stepOutOfPlay(true);
         fadeIn("LevelMenu");
     } else if (name == "btnTitle") {
+        stepOutOfPlay(false);
         fadeIn("MainMenu");
     } else if (name == "btnRetry") {
         panel::playSfx("click");
         fadeIn(eng::runtime().activeSceneName());
     } else if (name == "btnNext") {
+        panel::playSfx("click");
         fadeIn(nextLevelScene());
         askForInterstitial();
     }
+}
+
+// The level and title buttons: the click, the level's effects cut (for level select), and
+// the game marked as left.
+void MainScript::stepOutOfPlay(bool stopEffects) {
+    if (stopEffects) services().stopAllSFX();
+    panel::playSfx("click");
+    GameData::isInGame = false;
 }
 
 // ---------------- leaving the level ----------------

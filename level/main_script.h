@@ -71,6 +71,7 @@ private:
     void leaveTo(const std::string& sceneName);
     void openSkipQuestion();
     void restartAtOnce();
+    void stepOutOfPlay(bool stopEffects);
     void idleTopBar();
     bool topBarIdle(const std::string& buttonName) const;
 

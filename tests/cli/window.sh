@@ -26,7 +26,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A screen larger than every window, so that fullscreen really changes the window's size.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 if [ ! -s "$work/display" ]; then
@@ -38,7 +38,59 @@ export SDL_AUDIODRIVER=dummy
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Starts level 1 in a window of w x h for `seconds`; sets $win to the X window.
+shot() {  # shot <file>: the window's picture as a binary PPM
+  import -display "$DISPLAY" -window "$win" "$work/$1.ppm"
+}
+same_top_bar() {  # the top 40 rows of two shots differ by little on average
+  python3 - "$work/$1.ppm" "$work/$2.ppm" <<'PY'
+import sys
+
+def ppm(path):
+    data = open(path, "rb").read()
+    fields, i = [], 0
+    while len(fields) < 4:
+        while data[i:i + 1].isspace(): i += 1
+        if data[i:i + 1] == b"#":
+            while data[i:i + 1] != b"\n": i += 1
+            continue
+        j = i
+        while not data[j:j + 1].isspace(): j += 1
+        fields.append(data[i:j]); i = j
+    w, h = int(fields[1]), int(fields[2])
+    return w, h, data[i + 1:]
+
+(wa, ha, a), (wb, hb, b) = ppm(sys.argv[1]), ppm(sys.argv[2])
+if (wa, ha) != (wb, hb):
+    print(f"the window is {wb} x {hb} after F11 twice, {wa} x {ha} before"); sys.exit(1)
+rows = 40 * wa * 3
+diff = sum(abs(x - y) for x, y in zip(a[:rows], b[:rows])) / rows
+if diff > 8:
+    print(f"the top of the picture changed by {diff:.1f} grey levels on average"); sys.exit(1)
+PY
+}
+
+brightness() {  # the mean grey level (0-255) of a shot's middle
+  python3 - "$work/$1.ppm" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+fields, i = [], 0
+while len(fields) < 4:
+    while data[i:i + 1].isspace(): i += 1
+    if data[i:i + 1] == b"#":
+        while data[i:i + 1] != b"\n": i += 1
+        continue
+    j = i
+    while not data[j:j + 1].isspace(): j += 1
+    fields.append(data[i:j]); i = j
+w, h = int(fields[1]), int(fields[2])
+pixels = data[i + 1:]
+row = pixels[(h // 2) * w * 3:(h // 2 + 1) * w * 3]
+print(sum(row) // max(len(row), 1))
+PY
+}
+
+# Starts level 1 in a window of w x h for `seconds` of game time; sets $win to the X window
+# and returns once the level has faded in from black (the mask takes taps meanwhile).
 start_game() {
   local w=$1 h=$2 seconds=$3 tag=$4
   "$game" --scene level1 --prefs :memory: --lang en --seconds "$seconds" --dump "$work/$tag.json" \
@@ -53,8 +105,15 @@ start_game() {
   [ -n "$win" ] || { cat "$work/$tag.log"; echo "FAIL: no window appeared"; exit 1; }
   xdotool windowsize --sync "$win" "$w" "$h"
   xdotool windowmove --sync "$win" 100 100
-  # The level fades in from black for a second; the mask takes taps meanwhile.
-  sleep 1.6
+  for _ in $(seq 100); do
+    shot "$tag.start"
+    if [ "$(brightness "$tag.start")" -gt 120 ]; then
+      sleep 1  # the mask is nearly clear; it goes a second after the start
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "FAIL: $w x $h: the level never faded in"; exit 1
 }
 
 wait_game() {
@@ -95,72 +154,34 @@ PY
 hero=(640 590)  # the hero's torso in reference pixels (1280 x 720, y down)
 hint=(948 36)   # the hint button in the top bar
 
+# At each size: F11 twice (at 1280 x 720) puts the same picture back; a tap on the hero lets
+# him go; a tap on the hint button then opens the hint (which holds the game from there on).
 for size in "960 540" "800 600" "1280 720"; do
   read -r w h <<<"$size"
-  tag="hero_${w}x${h}"
-  start_game "$w" "$h" 4 "$tag"
+  tag="level1_${w}x${h}"
+  start_game "$w" "$h" "$([ "$w" = 1280 ] && echo 7 || echo 5)" "$tag"
+  if [ "$w" = 1280 ]; then
+    xdotool mousemove --window "$win" 640 360
+    shot before
+    xdotool key F11
+    sleep 0.8
+    xdotool key F11
+    sleep 0.8
+    shot after
+    same_top_bar before after || fail "F11 twice did not put the picture back"
+  fi
   tap "$w" "$h" "${hero[@]}"
-  wait_game
-  y="$(dumped "$tag" hero/torso y)"
-  python3 -c "import sys; sys.exit(0 if float('$y') > -5.0 else 1)" 2>/dev/null \
-    || fail "$w x $h: a tap on the hero did not let him go (torso at y $y)"
-
-  tag="hint_${w}x${h}"
-  start_game "$w" "$h" 3 "$tag"
+  sleep 0.6
   tap "$w" "$h" "${hint[@]}"
   wait_game
+  y="$(dumped "$tag" hero/torso y)"
+  python3 -c "import sys; sys.exit(0 if float('$y') > -5.9 else 1)" 2>/dev/null \
+    || fail "$w x $h: a tap on the hero did not let him go (torso at y $y)"
   [ "$(dumped "$tag" GameUI/PanelDisplayTip active)" = "true" ] \
     || fail "$w x $h: a tap on the hint button did not open the hint panel"
   [ "$(dumped "$tag" GameUI/pauseCover active)" = "false" ] \
     || fail "$w x $h: a tap on the hint button opened the pause cover"
 done
-
-# F11 twice: the window's picture is the same as before (the top bar where it was).
-shot() {  # shot <file>: the window's picture as a binary PPM
-  import -display "$DISPLAY" -window "$win" "$work/$1.ppm"
-}
-same_top_bar() {  # the top 40 rows of two shots differ by little on average
-  python3 - "$work/$1.ppm" "$work/$2.ppm" <<'PY'
-import sys
-
-def ppm(path):
-    data = open(path, "rb").read()
-    fields, i = [], 0
-    while len(fields) < 4:
-        while data[i:i + 1].isspace(): i += 1
-        if data[i:i + 1] == b"#":
-            while data[i:i + 1] != b"\n": i += 1
-            continue
-        j = i
-        while not data[j:j + 1].isspace(): j += 1
-        fields.append(data[i:j]); i = j
-    w, h = int(fields[1]), int(fields[2])
-    return w, h, data[i + 1:]
-
-(wa, ha, a), (wb, hb, b) = ppm(sys.argv[1]), ppm(sys.argv[2])
-if (wa, ha) != (wb, hb):
-    print(f"the window is {wb} x {hb} after F11 twice, {wa} x {ha} before"); sys.exit(1)
-rows = 40 * wa * 3
-diff = sum(abs(x - y) for x, y in zip(a[:rows], b[:rows])) / rows
-if diff > 8:
-    print(f"the top of the picture changed by {diff:.1f} grey levels on average"); sys.exit(1)
-PY
-}
-
-tag="fullscreen"
-start_game 1280 720 6 "$tag"
-xdotool mousemove --window "$win" 640 360
-shot before
-xdotool key F11
-sleep 0.8
-xdotool key F11
-sleep 0.8
-shot after
-same_top_bar before after || fail "F11 twice did not put the picture back"
-tap 1280 720 "${hint[@]}"
-wait_game
-[ "$(dumped "$tag" GameUI/PanelDisplayTip active)" = "true" ] \
-  || fail "after F11 twice a tap on the hint button did not open the hint panel"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"

@@ -170,3 +170,45 @@ TEST(LeavingButtons, OpenTheScenesAPlayerExpects) {
 }
 
 }  // namespace
+
+namespace {
+
+// The overlay's own buttons, pressed through their scene wiring: each is wired to one
+// handler, clicks once and leaves once.
+TEST(LeavingButtons, TheOverlaysButtonsActOnceThroughTheirWiring) {
+    struct Row {
+        const char* button;
+        int level;
+        const char* end;  // "win", "fail" or "" (playing)
+        const char* scene;
+    };
+    const Row rows[] = {
+        {"GameUI/topBar/btnLevel", 3, "", "LevelMenu"},
+        {"GameUI/panelWin/panel/btnNext", 3, "win", "level4"},
+        {"GameUI/panelWin/panel/btnTitle", 18, "win", "MainMenu"},
+        {"GameUI/panelFail/panel/btnTitle", 3, "fail", "MainMenu"},
+        {"GameUI/panelFail/panel/btnRetry", 3, "fail", "level3"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.button);
+        rig::Level L;
+        useStandInScenes(L, {"level3", "level4", "level18", "LevelMenu", "MainMenu"});
+        ASSERT_TRUE(L.load(r.level));
+        EXPECT_FALSE(L.log.contains("handlers on")) << "a button of the overlay is wired to two handlers";
+        L.run(1.1);
+        if (std::string(r.end) == "win") L.main().gameWin(false);
+        if (std::string(r.end) == "fail") L.main().gameFailed();
+        L.run(2.2);
+        eng::Ref<MainScript> before(&L.main());
+        const int clicks = L.sounds("click");
+        L.click(r.button);
+        EXPECT_EQ(L.sounds("click"), clicks + 1);
+        L.run(0.5);
+        EXPECT_TRUE(before) << "left at once instead of fading";
+        L.run(0.7);
+        EXPECT_FALSE(before);
+        EXPECT_EQ(L.rt.activeSceneName(), r.scene);
+    }
+}
+
+}  // namespace
