@@ -10,6 +10,7 @@
 #include "engine/tween.h"
 #include "engine/types.h"
 #include "frontend/localization.h"
+#include "frontend/screen_fade.h"
 #include "level/game_main.h"
 #include "level/hint_panels.h"
 #include "level/panel_tools.h"
@@ -347,49 +348,7 @@ bool MainScript::topBarIdle(const std::string& buttonName) const {
 
 // ---------------- fades ----------------
 
-void MainScript::fadeOut() {
-    eng::Image* m = mask.get();
-    if (!m) return;
-    m->gameObject()->setActive(true);
-    m->tint = eng::Color::black(1);
-    eng::Ref<MainScript> self(this);
-    eng::tween::value(gameObject(), 1, 0, kFadeSec, [self](float v) {
-        if (self) self->OnUpdateTween(v);
-    })
-        .ignoreTimeScale()
-        .onComplete(panel::whileAlive(this, &MainScript::fadeOutOver));
-}
+// The level's fades run on real time, so they go on while a panel holds play.
+void MainScript::fadeOut() { screenfade::fromBlack(*this, mask.get(), true); }
 
-void MainScript::fadeIn(const std::string& sceneName) {
-    eng::Image* m = mask.get();
-    if (!m) {
-        leaveTo(sceneName);
-        return;
-    }
-    if (m->isActiveAndEnabled()) return;  // a fade runs: the first destination wins
-    m->gameObject()->setActive(true);
-    m->tint = eng::Color::black(0);
-    eng::Ref<MainScript> self(this);
-    eng::tween::value(gameObject(), 0, 1, kFadeSec, [self](float v) {
-        if (self) self->OnUpdateTween(v);
-    })
-        .ignoreTimeScale()
-        .onComplete([self, sceneName] {
-            if (self) self->fadeInOver(sceneName);
-        });
-}
-
-void MainScript::OnUpdateTween(float value) {
-    if (eng::Image* m = mask.get()) m->tint = eng::Color::black(value);
-}
-
-void MainScript::fadeOutOver() {
-    if (eng::Image* m = mask.get()) m->gameObject()->setActive(false);
-}
-
-void MainScript::fadeInOver(const std::string& sceneName) { leaveTo(sceneName); }
-
-void MainScript::leaveTo(const std::string& sceneName) {
-    // A scene that cannot be loaded (logged by the runtime) leaves the level playable.
-    if (!eng::runtime().loadScene(sceneName)) fadeOut();
-}
+void MainScript::fadeIn(const std::string& sceneName) { screenfade::toBlackThenLoad(*this, mask.get(), true, sceneName); }

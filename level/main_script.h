@@ -68,19 +68,16 @@ private:
     void fillWinTexts(eng::GameObject* p, int score);
     void showStars(eng::GameObject* p, int stars);
     void storeProgress(int score, int stars);
-    void leaveTo(const std::string& sceneName);
     void openSkipQuestion();
     void restartAtOnce();
     void stepOutOfPlay(bool stopEffects);
     void idleTopBar();
     bool topBarIdle(const std::string& buttonName) const;
 
-    // Fades: `fadeOut` shows the level from black, `fadeIn` goes to black and leaves.
+    // Fades: `fadeOut` shows the level from black, `fadeIn` goes to black and leaves (a
+    // second request while a fade runs is refused: the first destination wins).
     void fadeOut();
     void fadeIn(const std::string& sceneName);
-    void OnUpdateTween(float value);
-    void fadeOutOver();
-    void fadeInOver(const std::string& sceneName);
 
     int clevel = 0;
     int un = 0;

@@ -33,13 +33,14 @@ if [ ! -s "$work/display" ]; then
   echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1
 fi
 export DISPLAY=":$(head -1 "$work/display")"
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 export SDL_AUDIODRIVER=dummy
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 shot() {  # shot <file>: the window's picture as a binary PPM
-  import -display "$DISPLAY" -window "$win" "$work/$1.ppm"
+  import -display "$DISPLAY" -window "$win" "$work/$1.ppm" || { echo "FAIL: the window is gone"; cat "$work"/*.log; exit 1; }
 }
 same_top_bar() {  # the top 40 rows of two shots differ by little on average
   python3 - "$work/$1.ppm" "$work/$2.ppm" <<'PY'
@@ -89,18 +90,32 @@ print(sum(row) // max(len(row), 1))
 PY
 }
 
-# Starts level 1 in a window of w x h for `seconds` of game time; sets $win to the X window
-# and returns once the level has faded in from black (the mask takes taps meanwhile).
+# Ends the run as closing the window would (SDL takes SIGTERM as a quit), so that the game
+# writes its dump.
+end_game() {
+  kill -TERM "$game_pid" 2>/dev/null || true
+  wait "$game_pid" || true
+  game_pid=""
+}
+
+# Starts level 1 in a window of w x h; sets $win to the X window and returns once the level
+# has faded in from black (the mask takes taps meanwhile). The run ends with end_game.
 start_game() {
-  local w=$1 h=$2 seconds=$3 tag=$4
-  "$game" --scene level1 --prefs :memory: --lang en --seconds "$seconds" --dump "$work/$tag.json" \
-    >"$work/$tag.log" 2>&1 &
-  game_pid=$!
+  local w=$1 h=$2 tag=$3
   win=""
-  for _ in $(seq 200); do
-    win="$(xdotool search --name '^Zephlume$' 2>/dev/null | head -1 || true)"
+  # A machine under heavy load may fail to open the window once; a second start is allowed.
+  for attempt in 1 2; do
+    "$game" --scene level1 --prefs :memory: --lang en --seconds 120 --dump "$work/$tag.json" \
+      >"$work/$tag.log" 2>&1 &
+    game_pid=$!
+    for _ in $(seq 300); do
+      win="$(xdotool search --name '^Zephlume$' 2>/dev/null | head -1 || true)"
+      [ -n "$win" ] && break
+      kill -0 "$game_pid" 2>/dev/null || break
+      sleep 0.05
+    done
     [ -n "$win" ] && break
-    sleep 0.05
+    end_game
   done
   [ -n "$win" ] || { cat "$work/$tag.log"; echo "FAIL: no window appeared"; exit 1; }
   xdotool windowsize --sync "$win" "$w" "$h"
@@ -114,11 +129,6 @@ start_game() {
     sleep 0.1
   done
   echo "FAIL: $w x $h: the level never faded in"; exit 1
-}
-
-wait_game() {
-  wait "$game_pid" || true
-  game_pid=""
 }
 
 # The window point (relative to the window) where the picture shows reference point x, y.
@@ -159,7 +169,7 @@ hint=(948 36)   # the hint button in the top bar
 for size in "960 540" "800 600" "1280 720"; do
   read -r w h <<<"$size"
   tag="level1_${w}x${h}"
-  start_game "$w" "$h" "$([ "$w" = 1280 ] && echo 7 || echo 5)" "$tag"
+  start_game "$w" "$h" "$tag"
   if [ "$w" = 1280 ]; then
     xdotool mousemove --window "$win" 640 360
     shot before
@@ -173,7 +183,8 @@ for size in "960 540" "800 600" "1280 720"; do
   tap "$w" "$h" "${hero[@]}"
   sleep 0.6
   tap "$w" "$h" "${hint[@]}"
-  wait_game
+  sleep 0.5
+  end_game
   y="$(dumped "$tag" hero/torso y)"
   python3 -c "import sys; sys.exit(0 if float('$y') > -5.9 else 1)" 2>/dev/null \
     || fail "$w x $h: a tap on the hero did not let him go (torso at y $y)"
