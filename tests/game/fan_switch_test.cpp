@@ -61,13 +61,15 @@ TEST_F(Fans, EachFacingAndSwitchSideBlowsOrSucksAndItsParticlesFollow) {
         EXPECT_GT(t.velocityOf("box").x * r.pushX, 0.1f);
         EXPECT_NEAR(t.velocityOf("box").y, 0, 1e-3);
 
-        auto made = t.particles();
+        std::vector<eng::Ref<eng::GameObject>> made;
+        for (auto* p : t.particles()) made.emplace_back(p);
         ASSERT_EQ(made.size(), 10u) << "ten particles, one a ray, every 0.2 s";
         std::vector<float> before;
-        for (auto* p : made) before.push_back(std::abs(p->transform().position().x));
+        for (auto& p : made) before.push_back(std::abs(p->transform().position().x));
         t.L.run(1.0 / 60);
         int away = 0, towards = 0;
         for (std::size_t i = 0; i < made.size(); ++i) {
+            if (!made[i]) continue;  // a quick one may have arrived already
             float now = std::abs(made[i]->transform().position().x);
             if (now > before[i] + 1e-4f) ++away;
             if (now < before[i] - 1e-4f) ++towards;

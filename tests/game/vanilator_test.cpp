@@ -54,13 +54,16 @@ TEST_F(Vents, AnUnflippedVentDrawsFromTheRightAndAFlippedOneFromTheLeftWithParti
             EXPECT_GT(r.endPos.x * side, 1) << "on the box, beyond the mouth";
             EXPECT_LE(r.endPos.x * side, 4 + 1e-3f);
         }
-        auto made = t.particles();
+        std::vector<eng::Ref<eng::GameObject>> made;
+        for (auto* p : t.particles()) made.emplace_back(p);
         ASSERT_EQ(made.size(), 10u);
         std::vector<float> before;
-        for (auto* p : made) before.push_back(std::abs(p->transform().position().x));
+        for (auto& p : made) before.push_back(std::abs(p->transform().position().x));
         t.L.run(1.0 / 60);
         for (std::size_t i = 0; i < made.size(); ++i)
-            EXPECT_LE(std::abs(made[i]->transform().position().x), before[i]) << "particle " << i << " streams in";
+            if (eng::GameObject* p = made[i].get()) {  // a quick one may have arrived already
+                EXPECT_LE(std::abs(p->transform().position().x), before[i]) << "particle " << i << " streams in";
+            }
     }
 }
 
