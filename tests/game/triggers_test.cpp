@@ -198,4 +198,30 @@ TEST(HeroWatch, AHeroCarriedOffTheTopIsLostUnlessTheLevelAlreadyEnded) {
     }
 }
 
+TEST(HeroWatch, TheGoalHoldsAHeroWhoseWinWasTakenAndLetsALostOneFlyOn) {
+    for (bool failedFirst : {false, true}) {
+        SCOPED_TRACE(failedFirst ? "after a fail" : "a taken win");
+        rig::Level L;
+        ASSERT_TRUE(L.load(2, R"({"name": "goal", "position": [0, 4], "components": [
+                {"type": "BoxCollider", "isTrigger": true, "size": [2.4, 2.4]}, {"type": "WinTrigger"}]},
+            {"name": "hero", "components": [{"type": "Hero"}], "children": [
+                {"name": "torso", "position": [0, -4], "components": [
+                    {"type": "Rigidbody", "gravityScale": 0},
+                    {"type": "BoxCollider", "size": [1, 2], "offset": [0, 0.5]},
+                    {"type": "ConstantForce", "force": [0.5, 8]}]}]})"));
+        if (failedFirst) L.main().gameFailed();
+        L.run(6);
+        eng::GameObject* torso = L.at("hero/torso");
+        ASSERT_NE(torso, nullptr);
+        const eng::Vec2 p = torso->transform().position();
+        if (failedFirst) {
+            EXPECT_GT(p.y, 8) << "a hero whose level was lost was held by the goal";
+        } else {
+            EXPECT_TRUE(L.gd().isWin);
+            EXPECT_NEAR(p.x, 0, 0.05);
+            EXPECT_NEAR(p.y + 0.5f, 4, 0.05) << "the torso's collider is not centred in the gate";
+        }
+    }
+}
+
 }  // namespace
