@@ -5,7 +5,7 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/types.h"
-#include "level/panel_tools.h"
+#include "publisher/zr_click.h"
 #include "publisher/zr_host.h"
 #include "publisher/zr_text.h"
 #include "state/game_config.h"
@@ -80,7 +80,7 @@ void PolicyManager::start() { showLabel("隐私政策"); }
 void PolicyManager::setPolicy(std::string value) { hideOn(value); }
 
 void PolicyManager::Policy() {
-    panel::playSfx("click");
+    zr::playClick();
     zr::callHostOrLog("Policy");
 }
 
@@ -95,7 +95,7 @@ void MoreGameManager::start() { showLabel("更多精彩"); }
 void MoreGameManager::setMoreGame(std::string value) { hideOn(value); }
 
 void MoreGameManager::MoreGame() {
-    panel::playSfx("click");
+    zr::playClick();
     zr::callHostOrLog("MoreGame");
 }
 
@@ -169,7 +169,7 @@ void CleanPackageData::start() {
 }
 
 void CleanPackageData::CleanAndroidPackageData() {
-    panel::playSfx("click");
+    zr::playClick();
     if (zr::callHost("CleanPackageData")) return;
     eng::log::info("CleanPackageData");
     eng::log::info(std::string("如果游戏内有需要因此清理的游戏数据，请回调(\"") + LogOutButton_Name +

@@ -7,7 +7,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "engine/types.h"
-#include "level/panel_tools.h"
+#include "publisher/zr_click.h"
 #include "publisher/test_info.h"
 
 template <>
@@ -181,7 +181,7 @@ void PopOutController::OpenPanel() { animateOpen(); }
 void PopOutController::ClosePanel() { animateClose(); }
 
 void PopOutController::OnClick() {
-    panel::playSfx("click");
+    zr::playClick();
     ChangePanelState();
 }
 

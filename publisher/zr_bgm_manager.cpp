@@ -6,7 +6,7 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/types.h"
-#include "level/panel_tools.h"
+#include "publisher/zr_click.h"
 #include "publisher/zr_text.h"
 
 ENG_REGISTER_COMPONENT(ZR_BgmManager, "ZR_BgmManager") {
@@ -125,7 +125,7 @@ void ZR_MusicSetting::start() {
     if (toggle)
         toggle->onValueChanged.push_back([](bool on) {
             if (!ZR_BgmManager::instance()) return;
-            panel::playSfx("click");
+            zr::playClick();
             if (on) ZR_BgmManager::BGM_ON.raise();
             else ZR_BgmManager::BGM_OFF.raise();
         });

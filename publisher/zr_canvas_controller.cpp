@@ -4,7 +4,7 @@
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/types.h"
-#include "level/panel_tools.h"
+#include "publisher/zr_click.h"
 #include "publisher/zr_ad_manager.h"
 #include "publisher/zr_text.h"
 
@@ -77,7 +77,7 @@ void ZR_CanvasController::closeallPanel() {
 }
 
 void ZR_CanvasController::EnterGame() {
-    panel::playSfx("click");
+    zr::playClick();
     closeallPanel();
 }
 
@@ -89,7 +89,7 @@ void ZR_CanvasController::ShowPauseInfo(const std::string& str) {
 }
 
 void ZR_CanvasController::StartGame() {
-    panel::playSfx("click");
+    zr::playClick();
     if (loading_) return;  // a second press while the bar runs changes nothing
     ALL_ZR_Panel_Close.raise();
     setShown(LoadingPanel.get(), true);
@@ -117,8 +117,9 @@ eng::Routine ZR_CanvasController::LoadFirstScene() {
         co_return;
     }
     while (!async_->isDone()) {
+        // The load reports 0.9 once only its activation is left (give or take a rounding).
         const float progress = async_->progress();
-        showProgress(progress < 0.9f ? progress : 1.0f);
+        showProgress(progress < 0.9f - 1e-4f ? progress : 1.0f);
         co_await eng::nextFrame();
         loadTime += eng::Time::deltaTime();
     }

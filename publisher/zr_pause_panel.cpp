@@ -6,6 +6,7 @@
 #include "engine/time.h"
 #include "engine/types.h"
 #include "level/panel_tools.h"
+#include "publisher/zr_click.h"
 #include "publisher/zr_canvas_controller.h"
 #include "publisher/zr_host.h"
 #include "publisher/zr_text.h"
@@ -97,7 +98,8 @@ eng::Button* ZR_PausePanelManager::pauseButton() const { return firstButtonIn(Pa
 
 void ZR_PausePanelManager::showTipText(const std::string& info) {
     if (eng::Text* text = TipPanelText.get()) text->text = zr::tr(info);
-    if (eng::Text* ok = labelOf(tipButton())) ok->text = zr::tr("好的");
+    // A counting button keeps its count.
+    if (eng::Text* ok = labelOf(tipButton()); ok && !countingDown_) ok->text = zr::tr("好的");
     setShown(TipPanel.get(), true);
 }
 
@@ -125,10 +127,12 @@ eng::Routine ZR_PausePanelManager::TipBtnDelay(int DelayTime, eng::Ref<eng::Butt
     eng::Text* label = btn ? labelOf(btn.get()) : nullptr;
     const std::string s = label ? label->text : std::string();
     if (btn) btn->interactable = false;
+    countingDown_ = DelayTime > 0;
     for (int i = DelayTime; i >= 1; --i) {
         if (eng::Text* l = btn ? labelOf(btn.get()) : nullptr) l->text = s + "(" + std::to_string(i) + ")";
         co_await eng::waitRealSeconds(1);
     }
+    countingDown_ = false;
     if (eng::Text* l = btn ? labelOf(btn.get()) : nullptr) l->text = s;
     if (btn) btn->interactable = true;
 }
@@ -178,7 +182,7 @@ void ZR_PausePanelManager::ShowOV() {
 // ---------------- the pause panel ----------------
 
 void ZR_PausePanelManager::openPausePanel() {
-    panel::playSfx("click");
+    zr::playClick();
     setShown(TipPanel.get(), false);
     if (eng::GameObject* pause = PausePanel.get()) {
         if (auto* image = pause->getComponent<eng::Image>()) image->sprite = RandomImage();
@@ -189,7 +193,7 @@ void ZR_PausePanelManager::openPausePanel() {
 }
 
 void ZR_PausePanelManager::closePausePanel() {
-    panel::playSfx("click");
+    zr::playClick();
     if (callBackWaits()) {
         eng::Ref<ZR_PausePanelManager> self(this);
         invoke(0.1f, [self] { if (self) self->CallBack(); });
@@ -235,7 +239,7 @@ void TipTimer::start() {
     if (eng::Button* b = Confirm_btn.get())
         b->onClick.push_back([self](eng::GameObject&) {
             if (!self) return;
-            panel::playSfx("click");
+            zr::playClick();
             ZR_CanvasController::ShowPausePanel.raise("继续游戏");
             setShown(self->TipPanel.get(), false);
         });

@@ -82,6 +82,7 @@ private:
     void openPausePanel();
     void closePausePanel();
     eng::Routine TipBtnDelay(int DelayTime, eng::Ref<eng::Button> btn);
+    bool countingDown_ = false;
 
     static inline eng::Ref<ZR_PausePanelManager> instance_;
 };
