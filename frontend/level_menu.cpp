@@ -66,6 +66,8 @@ void LevelMenu::start() {
     groups.clear();
     if (eng::GameObject* strip = mainContainer.get())
         for (auto& child : strip->children()) groups.emplace_back(child.get());
+    eng::log::info("level select: open, " + std::to_string(std::clamp(gd.levelPassed, 1, GameData::totalLevel)) + " of " +
+                   std::to_string(GameData::totalLevel) + " levels to play");
 }
 
 void LevelMenu::initView() {

@@ -51,6 +51,7 @@ void PanelMain::start() {
     if (Localization* loc = Localization::Instance()) loc->SetLanguage(GameData::GetSystemLaguage() ? 1 : 0);
     gd.coin = eng::prefs().getInt("coin", 0);
     initView();
+    eng::log::info("main menu: open");
 }
 
 void PanelMain::initView() {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The front door in a real X window of 960 x 540, worked with the mouse by real X events:
 # from the first scene of the build, the publisher's home (start, the loading bar, the
-# pause panel's 进入游戏), then the main menu's Start opens level select, a drag to the left turns to
-# the second page and a drag to the right back to the first, and a click opens level 1.
+# pause panel's 进入游戏), then the main menu's Start opens level select, a drag to the left
+# turns to the second page and a drag to the right back to the first, and a click opens
+# level 1.
 # Starts its own Xvfb; skips (exit 0 with a message) only where Xvfb or xdotool is missing.
 # Usage: front_door_window.sh <path-to-zephlume-binary>
 set -euo pipefail
@@ -34,7 +35,7 @@ export DISPLAY=":$(head -1 "$work/display")"
 export SDL_AUDIODRIVER=dummy
 
 w=960; h=540  # three quarters of the reference screen: every reference pixel is 0.75 here
-"$game" --prefs :memory: --lang en --seconds 19 --report >"$work/report" 2>"$work/log" &
+"$game" --prefs :memory: --lang en >"$work/out" 2>"$work/log" &
 game_pid=$!
 win=""
 for _ in $(seq 200); do
@@ -46,6 +47,14 @@ done
 xdotool windowsize --sync "$win" "$w" "$h"
 xdotool windowmove --sync "$win" 100 100
 
+# Waits (up to 30 s, the machine may be busy) for a line of the game's log.
+wait_for() {
+  for _ in $(seq 300); do
+    grep -qF "$1" "$work/log" && return 0
+    sleep 0.1
+  done
+  echo "FAIL: $2 (no \"$1\" in the log)"; echo "--- log:"; cat "$work/log"; exit 1
+}
 at() { echo $(( $1 * 3 / 4 )) $(( $2 * 3 / 4 )); }  # reference point to window point
 move() { read -r px py < <(at "$1" "$2"); xdotool mousemove --window "$win" "$px" "$py"; }
 drag() {  # drag <from x> <to x> <y>: held down, in steps of 40 reference pixels
@@ -57,33 +66,25 @@ drag() {  # drag <from x> <to x> <y>: held down, in steps of 40 reference pixels
   xdotool mouseup 1
 }
 
+wait_for "first frame shown" "the window showed nothing"
 sleep 1
-move 640 360; xdotool click 1   # the home's start: the loading bar holds 2 s
-sleep 4.6                 # the pause panel slides in; its button answers after 2 s
-move 640 572; xdotool click 1   # Enter the Game
-sleep 1.4                 # the main menu clears from black
-move 640 406; xdotool click 1   # Start
-sleep 2.6                 # level select loads and clears
-drag 1040 520 430; sleep 1
-drag 240 760 430; sleep 1
-move 280 250; xdotool click 1   # level 1
-wait "$game_pid" || true
-game_pid=""
-
-python3 - "$work/report" "$work/log" <<'PY'
-import json, sys
-report = json.loads(open(sys.argv[1]).read().strip().splitlines()[-1])
-log = open(sys.argv[2], encoding="utf-8").read().splitlines()
-failures = []
-pages = [l for l in log if l.startswith("level select: page")]
-if pages != ["level select: page 2 of 3", "level select: page 1 of 3"]:
-    failures.append(f"the mouse turned the pages {pages!r}, expected to the second page and back")
-if report.get("scene") != "level1":
-    failures.append(f"the click on level 1 left the game in {report.get('scene')!r}")
-for f in failures:
-    print("FAIL:", f)
-if failures:
-    print("--- log:"); print("\n".join(log))
-sys.exit(1 if failures else 0)
-PY
+move 640 360; xdotool click 1    # the home's start: the loading bar holds 2 s
+sleep 4.6                        # the pause panel slides in; its button answers after 2 s
+move 640 572; xdotool click 1    # Enter the Game
+wait_for "main menu: open" "the home did not lead to the main menu"
+sleep 1.5                        # it clears from black
+move 640 406; xdotool click 1    # Start
+wait_for "level select: open" "Start did not open level select"
+sleep 1.5
+drag 1040 520 430
+wait_for "level select: page 2 of 3" "a drag to the left did not turn to the second page"
+sleep 0.3
+drag 240 760 430
+wait_for "level select: page 1 of 3" "a drag to the right did not turn back to the first page"
+sleep 0.3
+move 280 250; xdotool click 1    # level 1
+wait_for "1111" "a click on level 1 did not open it"
+if grep -q '^error' "$work/log"; then
+  echo "FAIL: errors in the log:"; grep '^error' "$work/log"; exit 1
+fi
 echo "front door in a 960 x 540 window: the mouse drags the pages there and back and opens level 1"
