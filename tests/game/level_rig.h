@@ -17,6 +17,10 @@
 #include "engine/ui.h"
 #include "level/main_script.h"
 #include "publisher/ad_tools.h"
+#include "publisher/compliance.h"
+#include "publisher/zr_bgm_manager.h"
+#include "publisher/zr_canvas_controller.h"
+#include "publisher/zr_pause_panel.h"
 #include "publisher/zr_reward_manager.h"
 #include "state/const.h"
 #include "state/game_data.h"
@@ -30,13 +34,20 @@ using CountingAudio = testaudio::CountingAudio;
 
 // Puts all of the game's process-wide state back as the program starts with it: the state
 // record and its clock, the game services and their leaderboard, the fails counted
-// towards the next advert, the reward waiting for the host, the buttons reported to the
-// test panel and the device type. Call it before and after a test that touches any.
+// towards the next advert, the reward waiting for the host, the tip call-back waiting
+// behind the pause panels, the listeners of the publisher's events, the buttons reported
+// to the test panel and the device type. Call it before and after a test that touches any.
 inline void resetGameState() {
     GameManager::resetForTests();
     GameData::resetForTests();
     MainScript::resetForTests();
     ZRRewardManager::rewardAction = nullptr;
+    ZR_PausePanelManager::clearCallBack();
+    ZR_BgmManager::BGM_ON.clear();
+    ZR_BgmManager::BGM_OFF.clear();
+    ZR_CanvasController::ALL_ZR_Panel_Close.clear();
+    ZR_CanvasController::ShowPausePanel.clear();
+    PlayVideoIcon::ShowPlayerVideoIcon.clear();
     ADTools::pressedBtnName.clear();
     Const::deviceType.clear();
 }
