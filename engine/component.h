@@ -13,6 +13,7 @@ namespace eng {
 class GameObject;
 class Transform;
 class Collider;
+class Collider3D;
 struct TypeInfo;
 
 struct Collision {
@@ -63,6 +64,12 @@ public:
     virtual void onTriggerEnter(Collider& /*other*/) {}
     virtual void onTriggerExit(Collider& /*other*/) {}
     virtual void onCollisionEnter(const Collision& /*collision*/) {}
+    // 3D trigger volumes (engine/space3d.h): delivered after the physics step to both parties.
+    virtual void onTriggerEnter3D(Collider3D& /*other*/) {}
+    virtual void onTriggerExit3D(Collider3D& /*other*/) {}
+    // onGUI: once a frame after lateUpdate, while the immediate-mode overlay (engine/gui.h)
+    // records what to draw above every canvas; the gui:: calls work only in here.
+    virtual void onGUI() {}
     // Pointer: a press on the topmost collider of this object, the drag of every frame while
     // the pointer is held, and the release (delivered even if the pointer left the collider).
     virtual void onPointerDown(const PointerInfo& /*p*/) {}

@@ -74,6 +74,10 @@ public:
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
+    // A word that groups objects across names ("tag" in scene data); empty by default.
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(const std::string& t) const { return tag_ == t; }
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
 
@@ -126,6 +130,7 @@ private:
     void collectComponents(std::vector<Component*>& out, bool includeInactive) const;
 
     std::string name_;
+    std::string tag_;
     Transform transform_;
     bool activeSelf_ = true;
     bool persistent_ = false;

@@ -85,5 +85,6 @@ Touch Input::touch(int index) {
     return t[static_cast<std::size_t>(index)];
 }
 Vec3 Input::acceleration() { return runtime().input().acceleration(); }
+const SecondaryPad& Input::secondaryPad() { return runtime().input().secondaryPad(); }
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 // keys and the device acceleration. Positions are screen pixels of the 1280 x 720 reference
 // screen, y down. Events are queued by the window or a replay and applied at frame start.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math.h"
@@ -23,6 +24,14 @@ struct Touch {
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
+};
+
+// The secondary touch pad of phones with a slide-out game pad: its size in its own pixels
+// and the fingers on it (pad pixels, y down). Off on devices without one.
+struct SecondaryPad {
+    bool enabled = false;
+    Vec2 size;
+    std::vector<Vec2> touches;
 };
 
 struct PointerEvent {
@@ -50,6 +59,7 @@ public:
     void queueKeyUp(const std::string& name) { queue_.push_back({Queued::Type::KeyUp, {}, name, 0}); }
     void queueTouch(Queued::Type type, Vec2 screen, int finger = 0) { queue_.push_back({type, screen, {}, finger}); }
     void setAcceleration(Vec3 a) { acceleration_ = a; }
+    void setSecondaryPad(SecondaryPad pad) { secondaryPad_ = std::move(pad); }
 
     // --- read by the game ---
     bool keyDown(const std::string& name) const;  // went down this frame
@@ -60,6 +70,7 @@ public:
     bool pointerReleasedThisFrame() const { return releasedThisFrame_; }
     const std::vector<Touch>& touches() const { return touches_; }
     Vec3 acceleration() const { return acceleration_; }
+    const SecondaryPad& secondaryPad() const { return secondaryPad_; }
 
     // --- used by the runtime ---
     // Starts a frame: ends finished touches, takes the queue. Returns the events to route.
@@ -77,6 +88,7 @@ private:
     Vec2 pointer_;
     bool held_ = false, pressedThisFrame_ = false, releasedThisFrame_ = false;
     Vec3 acceleration_;
+    SecondaryPad secondaryPad_;
 };
 
 // The game's view of input (the running runtime's state).
@@ -90,6 +102,7 @@ struct Input {
     static int touchCount();
     static Touch touch(int index);
     static Vec3 acceleration();
+    static const SecondaryPad& secondaryPad();
 };
 
 }  // namespace eng

@@ -1,4 +1,5 @@
-// Sections: the native answer; life of the bridge; calls; finding app classes.
+// Sections: the native answer; life of the bridge; calls; the configuration object;
+// finding app classes.
 #include "engine/jni_host.h"
 
 #include <atomic>
@@ -65,6 +66,7 @@ JniHost::~JniHost() {
     JniHost* self = this;
     liveHost.compare_exchange_strong(self, nullptr);
     if (JNIEnv* e = env(); e && playerClass_) e->DeleteGlobalRef(playerClass_);
+    if (JNIEnv* e = env(); e && configuration_) e->DeleteGlobalRef(configuration_);
 }
 
 JNIEnv* JniHost::env() {
@@ -128,6 +130,43 @@ bool JniHost::callOn(JNIEnv* e, const std::string& method, const std::vector<std
         return false;
     }
     return true;
+}
+
+// ---------------- the configuration object ----------------
+
+jobject JniHost::fetchConfiguration(JNIEnv* e) {
+    jfieldID field = e->GetStaticFieldID(playerClass_, kActivityField, kActivitySignature);
+    if (!field || clearedException(e)) return nullptr;
+    jobject activity = e->GetStaticObjectField(playerClass_, field);
+    if (!activity) return nullptr;
+    jmethodID getResources =
+        e->GetMethodID(e->GetObjectClass(activity), "getResources", "()Landroid/content/res/Resources;");
+    if (!getResources || clearedException(e)) return nullptr;
+    jobject resources = e->CallObjectMethod(activity, getResources);
+    if (!resources || clearedException(e)) return nullptr;
+    jmethodID getConfiguration =
+        e->GetMethodID(e->GetObjectClass(resources), "getConfiguration", "()Landroid/content/res/Configuration;");
+    if (!getConfiguration || clearedException(e)) return nullptr;
+    jobject configuration = e->CallObjectMethod(resources, getConfiguration);
+    if (!configuration || clearedException(e)) return nullptr;
+    return e->NewGlobalRef(configuration);
+}
+
+std::optional<int> JniHost::configurationInt(const std::string& name) {
+    JNIEnv* e = env();
+    if (!e || !playerClass_) return std::nullopt;
+    if (e->PushLocalFrame(8) != JNI_OK) {
+        clearedException(e);
+        return std::nullopt;
+    }
+    if (!configuration_) configuration_ = fetchConfiguration(e);
+    std::optional<int> out;
+    if (configuration_) {
+        jfieldID field = e->GetFieldID(e->GetObjectClass(configuration_), name.c_str(), "I");
+        if (field && !clearedException(e)) out = static_cast<int>(e->GetIntField(configuration_, field));
+    }
+    e->PopLocalFrame(nullptr);
+    return out;
 }
 
 // ---------------- finding app classes ----------------

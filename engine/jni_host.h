@@ -35,6 +35,9 @@ public:
 
     bool call(const std::string& method, const std::vector<std::string>& args) override;
     void deliverPending() override;
+    // Reads the field of currentActivity.getResources().getConfiguration(); the object is
+    // fetched on first use and kept.
+    std::optional<int> configurationInt(const std::string& field) override;
 
     // Queues one answer of the host for the next frame; from any thread.
     void post(std::string objectName, std::string method, std::string value);
@@ -52,10 +55,12 @@ private:
         std::string objectName, method, value;
     };
     JNIEnv* env();
+    jobject fetchConfiguration(JNIEnv* env);
     bool callOn(JNIEnv* env, const std::string& method, const std::vector<std::string>& args);
 
     JavaVM* vm_;
     jclass playerClass_ = nullptr;  // global reference
+    jobject configuration_ = nullptr;  // global reference, once fetched
     std::mutex mutex_;
     std::vector<Answer> pending_;
 };

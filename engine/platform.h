@@ -1,6 +1,8 @@
 #pragma once
 // Platform services other than stored settings: the system language, opening an address,
 // and the bridge to the Android host activity. Each has a desktop form and a test double.
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,9 @@ public:
     // Called by the runtime on the main thread once a frame, before the updates: a host
     // whose answers arrive from another thread delivers them here.
     virtual void deliverPending() {}
+    // An integer field of the host activity's configuration object (its resources'
+    // configuration, fetched once), such as "navigationHidden"; nothing where there is none.
+    virtual std::optional<int> configurationInt(const std::string& /*field*/) { return std::nullopt; }
 };
 
 // Delivers one answer of the host: the message `method` with the string `value` to the
@@ -95,8 +100,14 @@ public:
     }
     // Finds the active object named `objectName` and sends it `message`; false when absent.
     bool reply(const std::string& objectName, const std::string& message, const std::string& arg = "");
+    std::optional<int> configurationInt(const std::string& field) override {
+        auto it = configuration.find(field);
+        if (it == configuration.end()) return std::nullopt;
+        return it->second;
+    }
     bool available = true;
     std::vector<HostCall> calls;
+    std::map<std::string, int> configuration;  // the configuration object's integer fields
 };
 
 }  // namespace eng

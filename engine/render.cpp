@@ -15,6 +15,7 @@
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/gameobject.h"
+#include "engine/gui.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/sprite_image.h"
@@ -122,6 +123,7 @@ struct Presentation::Impl {
     void drawImage(const Image& image, const RectTransform::Rect& screenRect, float rotation, FrameStats& stats);
     void drawText(const Text& text, const GameObject& g, const RectTransform::Rect& screenRect, FrameStats& stats);
     void drawSaveNotice(FrameStats& stats);
+    void drawGuiOverlay(const GuiOverlay& overlay, FrameStats& stats);
     void fill(const SDL_FRect& r, Color c);
     void drawQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees, bool flipX, bool flipY,
                   Color tint);
@@ -415,6 +417,39 @@ void Presentation::Impl::drawSaveNotice(FrameStats& stats) {
     stats.notice = true;
 }
 
+// The debug overlay's boxes, labels and buttons, above every canvas.
+void Presentation::Impl::drawGuiOverlay(const GuiOverlay& overlay, FrameStats& stats) {
+    constexpr float kPad = 8;
+    for (const GuiDraw& d : overlay.draws()) {
+        if (d.color.a <= 0) continue;
+        TextRenderer::Request req;
+        req.text = d.text;
+        req.pixelSize = 16;
+        const TextRenderer::Rendered* r = d.text.empty() ? nullptr : text->get(req);
+        float tw = r ? static_cast<float>(r->w) : 0, th = r ? static_cast<float>(r->h) : 0;
+        SDL_FRect box{d.rect.x, d.rect.y, d.rect.w, d.rect.h};
+        if (d.fitToText) box = {d.rect.x - (tw + 2 * kPad) / 2, d.rect.y - (th + kPad), tw + 2 * kPad, th + kPad};
+        if (d.kind != GuiKind::Label) {
+            Color back = d.kind == GuiKind::Button ? Color{0.32f, 0.34f, 0.4f, 0.85f} : Color{0.08f, 0.08f, 0.1f, 0.7f};
+            back.a *= d.color.a;
+            fill(box, back);
+            // An edge, so that boxes side by side read as separate ones.
+            SDL_SetRenderDrawColor(renderer, 150, 160, 180, byte(0.8f * d.color.a));
+            SDL_RenderDrawRectF(renderer, &box);
+        }
+        if (r) {
+            // Boxes and buttons centre their text; labels start at the top left.
+            float x = d.kind == GuiKind::Label ? box.x : box.x + (box.w - tw) / 2;
+            float y = d.kind == GuiKind::Label ? box.y : box.y + (box.h - th) / 2;
+            SDL_FRect dst{std::round(x), std::round(y), tw, th};
+            SDL_SetTextureColorMod(r->texture, byte(d.color.r), byte(d.color.g), byte(d.color.b));
+            SDL_SetTextureAlphaMod(r->texture, byte(d.color.a));
+            SDL_RenderCopyF(renderer, r->texture, nullptr, &dst);
+        }
+        ++stats.graphics;
+    }
+}
+
 // ---------------- frames and screenshots ----------------
 
 void Presentation::drawFrame() {
@@ -435,6 +470,8 @@ void Presentation::drawFrame() {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     impl_->drawWorld(stats_);
     impl_->drawCanvases(stats_);
+    if (Runtime* rt = Runtime::current())
+        if (auto* overlay = rt->module<GuiOverlay>()) impl_->drawGuiOverlay(*overlay, stats_);
     if (Runtime* rt = Runtime::current(); rt && rt->realTime() < noticeUntil_) impl_->drawSaveNotice(stats_);
     impl_->text->endFrame();
     stats_.textTextures = impl_->text->cachedCount();
@@ -507,6 +544,7 @@ bool Presentation::screenshot(const std::string& path) {
 Presentation* installPresentation(Runtime& runtime, bool headless) {
     if (auto* existing = runtime.module<Presentation>()) return existing;
     if (!runtime.module<UIInput>()) runtime.addModule<UIInput>();
+    if (!runtime.module<GuiOverlay>()) runtime.addModule<GuiOverlay>();
     std::unique_ptr<Window> window;
     if (!headless) {
         window = std::make_unique<Window>(runtime);

@@ -19,7 +19,7 @@ using Kind = ReplayEvent::Kind;
 
 struct VerbInfo {
     Kind kind;
-    enum class Args { None, Point, Name, PointOrObject } args;
+    enum class Args { None, Point, Name, PointOrObject, Vector, Words } args;
 };
 
 const std::map<std::string, VerbInfo>& verbs() {
@@ -34,6 +34,9 @@ const std::map<std::string, VerbInfo>& verbs() {
         {"touch-move", {Kind::TouchMove, A::Point}},
         {"touch-end", {Kind::TouchEnd, A::Point}},
         {"touch-cancel", {Kind::TouchCancel, A::None}},
+        {"accel", {Kind::Accel, A::Vector}},
+        {"key-down", {Kind::KeyDown, A::Words}},
+        {"key-up", {Kind::KeyUp, A::Words}},
     };
     return table;
 }
@@ -69,6 +72,11 @@ std::string parseLine(const std::vector<std::string>& w, ReplayEvent& e) {
             if (argc != 1) return "\"" + w[1] + "\" takes one name";
             e.target = w[2];
             return {};
+        case A::Words:  // key names may have spaces: "left shift"
+            if (argc < 1) return "\"" + w[1] + "\" takes a key name";
+            e.target = w[2];
+            for (std::size_t i = 3; i < w.size(); ++i) e.target += " " + w[i];
+            return {};
         case A::PointOrObject:
             if (argc == 1 && w[2].size() > 1 && w[2][0] == '@') {
                 e.kind = Kind::PressObject;
@@ -81,6 +89,13 @@ std::string parseLine(const std::vector<std::string>& w, ReplayEvent& e) {
             if (argc != 2 || !parseNumber(w[2], x) || !parseNumber(w[3], y))
                 return "\"" + w[1] + "\" takes two numbers X Y";
             e.position = {static_cast<float>(x), static_cast<float>(y)};
+            return {};
+        }
+        case A::Vector: {
+            double x = 0, y = 0, z = 0;
+            if (argc != 3 || !parseNumber(w[2], x) || !parseNumber(w[3], y) || !parseNumber(w[4], z))
+                return "\"" + w[1] + "\" takes three numbers X Y Z";
+            e.acceleration = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
             return {};
         }
     }
@@ -166,6 +181,9 @@ void ReplayPlayer::applyOne(Runtime& rt, const ReplayEvent& e) {
         case Kind::TouchMove: in.queueTouch(T::TouchMove, e.position); break;
         case Kind::TouchEnd: in.queueTouch(T::TouchEnd, e.position); break;
         case Kind::TouchCancel: in.queueTouch(T::TouchCancel, in.pointerPosition()); break;
+        case Kind::Accel: in.setAcceleration(e.acceleration); break;
+        case Kind::KeyDown: in.queueKey(e.target); break;
+        case Kind::KeyUp: in.queueKeyUp(e.target); break;
     }
 }
 

@@ -12,10 +12,14 @@
 //   5.1 touch-move 700 360
 //   5.2 touch-end 700 360
 //   5.3 touch-cancel
+//   6.0 accel 0 0 -1        the device's acceleration from now on, in g
+//   6.5 key-down left shift a key held from now on ...
+//   7.0 key-up up           ... until its release
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/math.h"
 
 namespace eng {
@@ -23,10 +27,12 @@ namespace eng {
 class Runtime;
 
 struct ReplayEvent {
-    enum class Kind { Press, PressObject, Drag, Release, Click, Key, TouchBegin, TouchMove, TouchEnd, TouchCancel };
+    enum class Kind { Press, PressObject, Drag, Release, Click, Key, TouchBegin, TouchMove, TouchEnd, TouchCancel,
+                      Accel, KeyDown, KeyUp };
     double time = 0;
     Kind kind = Kind::Press;
     Vec2 position;
+    Vec3 acceleration;   // accel
     std::string target;  // object path, button name or key name
     int line = 0;
 };

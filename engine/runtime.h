@@ -171,6 +171,10 @@ public:
     void stopRoutinesOfObject(GameObject& g);
     std::size_t routineCount() const { return routines_.size(); }
 
+    // Calls `fn` on every started, active and enabled component, in creation order, as
+    // the frame's hooks are called (the overlay's pass runs onGUI this way).
+    void forEachRunningComponent(const std::function<void(Component&)>& fn);
+
     // ---- components (called by GameObject) ----
     void componentAttached(Component& c);
     void activationChanged(GameObject& g);

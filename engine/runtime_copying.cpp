@@ -8,6 +8,7 @@ namespace eng {
 std::unique_ptr<GameObject> Runtime::cloneTree(const GameObject& original, std::map<const GameObject*, GameObject*>& map) {
     auto g = std::make_unique<GameObject>(original.name());
     g->activeSelf_ = original.activeSelf_;
+    g->tag_ = original.tag_;
     g->transform_.localPosition_ = original.transform_.localPosition_;
     g->transform_.localRotation_ = original.transform_.localRotation_;
     g->transform_.localScale_ = original.transform_.localScale_;

@@ -77,4 +77,12 @@ void Runtime::runUpdates(void (Component::*hook)()) {
     }
 }
 
+void Runtime::forEachRunningComponent(const std::function<void(Component&)>& fn) {
+    std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) fn(*c);
+    }
+}
+
 }  // namespace eng

@@ -83,9 +83,9 @@ private:
     std::vector<PendingRef> refs_;
 };
 
-const std::set<std::string> kObjectKeys = {"name", "active", "position", "rotation", "scale",
+const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", "rotation", "scale",
                                            "components", "children", "template", "set", "overrides"};
-const std::set<std::string> kPatchKeys = {"name", "active", "position", "rotation", "scale",
+const std::set<std::string> kPatchKeys = {"name", "tag", "active", "position", "rotation", "scale",
                                           "components", "children", "set"};
 
 // Objects are built (and later woken, walked and removed) recursively: a hierarchy much
@@ -171,6 +171,10 @@ private:
         }
         file_.objectPath = g.path();
         file_.scope = &g;
+        if (j.contains("tag")) {
+            if (j["tag"].is_string()) g.setTag(j["tag"].get<std::string>());
+            else file_.error("\"tag\" must be a string");
+        }
         if (j.contains("active")) {
             if (j["active"].is_boolean()) g.setActive(j["active"].get<bool>());
             else file_.error("\"active\" must be true or false");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/accelerometer.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -65,6 +66,7 @@ Window::Window(Runtime& runtime, WindowOptions options) : runtime_(runtime) {
         log::info(std::string("window: ") + info.name + " renderer" + (paced_ ? ", paced by the display" : ""));
     }
     SDL_AddEventWatch(&Window::eventWatch, this);
+    accelerometer_ = std::make_unique<Accelerometer>();
     lastCounter_ = SDL_GetPerformanceCounter();
 }
 
@@ -147,6 +149,8 @@ bool Window::pumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (!handleEvent(e)) open = false;
+    if (accelerometer_)
+        if (auto a = accelerometer_->read()) runtime_.input().setAcceleration(*a);
     return open;
 }
 

@@ -3,6 +3,7 @@
 // the runtime's input, and frame pacing. Pointer positions reach the game in reference
 // pixels of the 1280 x 720 screen, letterboxed at any window size and pixel density.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/math.h"
@@ -14,6 +15,7 @@ union SDL_Event;
 namespace eng {
 
 class Runtime;
+class Accelerometer;
 
 // Where the 1280 x 720 reference screen sits in an output of w x h (pixels or points):
 // output = reference * scale + offset, with black bars on the two spare sides.
@@ -76,6 +78,7 @@ private:
     unsigned long long lastCounter_ = 0;
     int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // before fullscreen
     std::map<long long, int> fingers_;  // SDL finger id -> touch index (0 works the pointer)
+    std::unique_ptr<Accelerometer> accelerometer_;  // read into the input once a frame
 };
 
 }  // namespace eng

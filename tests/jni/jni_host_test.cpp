@@ -137,6 +137,23 @@ TEST_F(JniHostTest, AThrowingMethodOrAMissingActivityFailsTheCall) {
     EXPECT_FALSE(zr::callHost("ShowADOnPlay"));
 }
 
+TEST_F(JniHostTest, TheActivitysConfigurationFieldsAreReadByName) {
+    EXPECT_EQ(host->configurationInt("navigationHidden"), 2);
+    EXPECT_EQ(host->configurationInt("noSuchField"), std::nullopt);
+    EXPECT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(host->configurationInt("navigationHidden"), 2);  // the kept object still answers
+}
+
+TEST(JniHostClasses, WithoutAnActivityThereIsNoConfiguration) {
+    ASSERT_NE(javaVM(), nullptr);
+    JNIEnv* env = envOf(javaVM());
+    callStatic(env, kTestActivity, "uninstall");
+    jclass player = JniHost::findAppClass(env, kPlayerClass);
+    JniHost host(javaVM(), player);
+    EXPECT_EQ(host.configurationInt("navigationHidden"), std::nullopt);
+    EXPECT_FALSE(env->ExceptionCheck());
+}
+
 TEST(JniHostClasses, AMissingPlayerClassIsLoggedAndEveryCallFails) {
     ASSERT_NE(javaVM(), nullptr);
     LogCapture log;

@@ -9,7 +9,9 @@ public class TestHostActivity extends Activity {
     public static String lastEmailQuery = "";
 
     public static void install() {
-        ZephlumePlayer.currentActivity = new TestHostActivity();
+        TestHostActivity activity = new TestHostActivity();
+        activity.getResources().getConfiguration().navigationHidden = 2;  // a slid-in game pad
+        ZephlumePlayer.currentActivity = activity;
     }
 
     public static void uninstall() {

@@ -1,0 +1,19 @@
+#pragma once
+// Radar: passes the 3D trigger notices of its volume on to another object, as the messages
+// "OnTriggerEnter" and "OnTriggerExit" with the other volume's object (no receiver
+// needed). Without a target it reports to the root of its own hierarchy; a radar with
+// neither logs "No target set, please correct and restart." and switches itself off.
+//   {"name": "sensor", "components": [{"type": "SphereCollider3D", "isTrigger": true, "radius": 3},
+//                                     {"type": "Radar", "target": "@guard"}]}
+#include "engine/component.h"
+#include "engine/object.h"
+
+class Radar : public eng::Component {
+public:
+    eng::Ref<eng::GameObject> target;
+
+    void Setup();
+    void start() override;
+    void onTriggerEnter3D(eng::Collider3D& other) override;
+    void onTriggerExit3D(eng::Collider3D& other) override;
+};
