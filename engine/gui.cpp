@@ -84,11 +84,10 @@ namespace gui {
 namespace {
 // The overlay while its pass runs; null (logged once) for a call from outside onGUI.
 GuiOverlay* passing() {
-    GuiOverlay* g = runtime().module<GuiOverlay>();
-    if (g && g->inPass()) return g;
-    static bool told = false;
-    if (!told) log::warn("gui: drawing asked for outside onGUI is ignored");
-    told = true;
+    GuiOverlay& g = guiOverlay();
+    if (g.inPass()) return &g;
+    if (!g.toldOutsidePass) log::warn("gui: drawing asked for outside onGUI is ignored");
+    g.toldOutsidePass = true;
     return nullptr;
 }
 }  // namespace

@@ -55,6 +55,7 @@ public:
     bool button(GuiRect rect, const std::string& text);
     GuiRect nextLayoutRect(const std::string& text, float height);
     Color color = Color::white();
+    bool toldOutsidePass = false;  // a stray call is logged once
 
 private:
     struct ButtonSpot {

@@ -136,19 +136,19 @@ bool JniHost::callOn(JNIEnv* e, const std::string& method, const std::vector<std
 
 jobject JniHost::fetchConfiguration(JNIEnv* e) {
     jfieldID field = e->GetStaticFieldID(playerClass_, kActivityField, kActivitySignature);
-    if (!field || clearedException(e)) return nullptr;
+    if (clearedException(e) || !field) return nullptr;
     jobject activity = e->GetStaticObjectField(playerClass_, field);
     if (!activity) return nullptr;
     jmethodID getResources =
         e->GetMethodID(e->GetObjectClass(activity), "getResources", "()Landroid/content/res/Resources;");
-    if (!getResources || clearedException(e)) return nullptr;
+    if (clearedException(e) || !getResources) return nullptr;
     jobject resources = e->CallObjectMethod(activity, getResources);
-    if (!resources || clearedException(e)) return nullptr;
+    if (clearedException(e) || !resources) return nullptr;
     jmethodID getConfiguration =
         e->GetMethodID(e->GetObjectClass(resources), "getConfiguration", "()Landroid/content/res/Configuration;");
-    if (!getConfiguration || clearedException(e)) return nullptr;
+    if (clearedException(e) || !getConfiguration) return nullptr;
     jobject configuration = e->CallObjectMethod(resources, getConfiguration);
-    if (!configuration || clearedException(e)) return nullptr;
+    if (clearedException(e) || !configuration) return nullptr;
     return e->NewGlobalRef(configuration);
 }
 
@@ -163,7 +163,7 @@ std::optional<int> JniHost::configurationInt(const std::string& name) {
     std::optional<int> out;
     if (configuration_) {
         jfieldID field = e->GetFieldID(e->GetObjectClass(configuration_), name.c_str(), "I");
-        if (field && !clearedException(e)) out = static_cast<int>(e->GetIntField(configuration_, field));
+        if (!clearedException(e) && field) out = static_cast<int>(e->GetIntField(configuration_, field));
     }
     e->PopLocalFrame(nullptr);
     return out;

@@ -5,6 +5,7 @@
 #include "engine/space3d.h"
 #include "engine/types.h"
 #include "state/game_manager.h"
+#include "state/music_script.h"
 
 ENG_REGISTER_COMPONENT(ShakeBadge, "ShakeBadge") {
     t.field("label", &ShakeBadge::label);
@@ -17,6 +18,9 @@ ENG_REGISTER_COMPONENT(JoltKey, "JoltKey") {
     t.field("rest", &JoltKey::rest);
     t.field("jolt", &JoltKey::jolt);
 }
+
+// The clicks need the audio player, which a sandbox without the level overlay lacks.
+void ShakeBadge::awake() { musicScript::ensurePlayer(); }
 
 // Once a step, before or after DetectShake's: the step's flag moves on, so that a shake
 // counts as a new jolt only when the step before it had none.

@@ -17,6 +17,7 @@ public:
     std::string format = "Shakes: {0}";  // {0}: the number of jolts so far
 
     void shake();
+    void awake() override;
     void fixedUpdate() override;
     int jolts() const { return jolts_; }
     int messages() const { return messages_; }

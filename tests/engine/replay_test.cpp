@@ -39,6 +39,18 @@ TEST(ReplayParse, ReadsEveryEventKindAndSortsByTime) {
     EXPECT_EQ(r.events[9].kind, Kind::TouchCancel);
 }
 
+TEST(ReplayParse, AccelerationAndHeldKeysNamedWithSpaces) {
+    auto r = parseReplay("1 accel 0 2.5 -1\n2 key-down left shift\n3 key-up left shift\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.events.size(), 3u);
+    EXPECT_EQ(r.events[0].kind, Kind::Accel);
+    EXPECT_FLOAT_EQ(r.events[0].acceleration.y, 2.5f);
+    EXPECT_FLOAT_EQ(r.events[0].acceleration.z, -1);
+    EXPECT_EQ(r.events[1].kind, Kind::KeyDown);
+    EXPECT_EQ(r.events[1].target, "left shift");
+    EXPECT_EQ(r.events[2].kind, Kind::KeyUp);
+}
+
 TEST(ReplayParse, EventsAtTheSameTimeKeepTheirOrder) {
     auto r = parseReplay("1 press 0 0\n1 drag 1 0\n1 release\n");
     ASSERT_TRUE(r.ok());
@@ -66,6 +78,9 @@ TEST(ReplayParse, RefusesAMalformedLineWithItsNumber) {
         {"1 key escape enter\n", "line 1: \"key\" takes one name"},
         {"1 touch-end\n", "line 1: \"touch-end\" takes two numbers"},
         {"nan release\n", "line 1: bad time"},
+        {"1 accel 0 1\n", "line 1: \"accel\" takes three numbers"},
+        {"1 accel 0 1 g\n", "line 1: \"accel\" takes three numbers"},
+        {"1 key-down\n", "line 1: \"key-down\" takes a key name"},
     };
     for (const Case& c : cases) {
         auto r = parseReplay(c.text);
