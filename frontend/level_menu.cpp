@@ -175,9 +175,13 @@ void LevelMenu::startRewardedUnlock(eng::GameObject* button) {
     wobbleLock(button);
     eng::Ref<LevelMenu> self(this);
     eng::Ref<eng::GameObject> target(button);
-    ZRADManager::ShowVideo([self, target] {
+    const bool asked = ZRADManager::ShowVideo([self, target] {
         if (self && target) self->rewardUnlock(target.get());
     });
+    // Without a video the player is told so, as in the coin shop.
+    if (!asked) {
+        if (eng::GameObject* notice = eng::runtime().find("PanelNoAds", true)) notice->setActive(true);
+    }
 }
 
 void LevelMenu::rewardUnlock(eng::GameObject* button) {

@@ -136,6 +136,7 @@ void PanelBuyCoin::writeLabels() {
 // ---------------- PanelNoAds ----------------
 
 void PanelNoAds::onEnable() {
+    frozeItself_ = !GameData::getInstance().isLock();
     beginShowing();
     writeLabels();
     freeze();
@@ -143,8 +144,9 @@ void PanelNoAds::onEnable() {
 
 std::vector<ModalPanel::Label> PanelNoAds::labels() const { return {{"txtNoAds", "adsNotReady"}, {"btnOK", "btnOK"}}; }
 
-// The panel it was opened over releases the freeze.
+// The panel it was opened over releases the freeze; opened over nothing, the notice does.
 void PanelNoAds::OnClick() {
     panel::playSfx("click");
     gameObject()->setActive(false);
+    if (frozeItself_) release();
 }

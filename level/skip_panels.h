@@ -60,4 +60,8 @@ public:
 
 protected:
     std::vector<Label> labels() const override;
+
+private:
+    // True when play was running as the notice opened (level select has no panel beneath it).
+    bool frozeItself_ = false;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "engine/time.h"
 #include "engine/ui.h"
 #include "frontend/level_menu.h"
 #include "frontend/localization.h"
@@ -16,6 +17,7 @@
 #include "frontend/swipe_handler.h"
 #include "level/panel_tools.h"
 #include "level_rig.h"
+#include "state/game_data.h"
 
 namespace {
 
@@ -183,6 +185,15 @@ TEST(LevelSelect, ALockedLevelStaysShutWithoutAGrantedReward) {
     EXPECT_EQ(M.rt.activeSceneName(), "LevelMenu");
     EXPECT_TRUE(M.locked(6));
     EXPECT_EQ(M.prefs().getInt("levelPassed"), 5);
+
+    // No host has a video: the player is told so, and OK gives the screen back.
+    ASSERT_TRUE(M.shown("Canvas/PanelNoAds"));
+    EXPECT_EQ(M.label("Canvas/PanelNoAds/panel/txtNoAds"), Localization::Get("adsNotReady"));
+    M.click("Canvas/PanelNoAds/panel/btnOK");
+    EXPECT_FALSE(M.shown("Canvas/PanelNoAds"));
+    EXPECT_EQ(M.sounds("click"), 2);
+    EXPECT_EQ(eng::Time::timeScale(), 1.0);
+    EXPECT_FALSE(GameData::getInstance().isLock());
 }
 
 TEST(LevelSelect, AWatchedVideoOpensTheLockedLevelItWasAskedForAndItStaysOpen) {

@@ -6,6 +6,7 @@
 #include "frontend/localization.h"
 #include "level/hint_panels.h"
 #include "level/skip_panels.h"
+#include "frontend/modal_panel.h"
 #include "level_rig.h"
 
 namespace {
@@ -204,6 +205,7 @@ TEST(Notices, NoAdsKeepsTheFreezeOfThePanelBelowAndInstructionFreezesAtTheFrames
     {
         rig::Level L;
         ASSERT_TRUE(L.load(2));
+        ModalPanel::freeze();  // as the coin panel below it has
         L.main().showNoAds();
         EXPECT_TRUE(L.frozen());
         EXPECT_EQ(L.label("GameUI/PanelNoAds/panel/txtNoAds"), Localization::Get("adsNotReady"));
@@ -211,6 +213,14 @@ TEST(Notices, NoAdsKeepsTheFreezeOfThePanelBelowAndInstructionFreezesAtTheFrames
         EXPECT_FALSE(L.shown("GameUI/PanelNoAds"));
         EXPECT_TRUE(L.frozen());
         EXPECT_EQ(L.sounds("click"), 1);
+    }
+    {
+        rig::Level L;  // opened over running play, the notice gives play back itself
+        ASSERT_TRUE(L.load(2));
+        L.main().showNoAds();
+        EXPECT_TRUE(L.frozen());
+        L.click("GameUI/PanelNoAds/panel/btnOK");
+        EXPECT_TRUE(L.playing());
     }
     {
         rig::Level L;
