@@ -42,8 +42,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 shot() {  # shot <file>: the window's picture as a binary PPM
   import -display "$DISPLAY" -window "$win" "$work/$1.ppm" || { echo "FAIL: the window is gone"; cat "$work"/*.log; exit 1; }
 }
-same_top_bar() {  # the top 40 rows of two shots differ by little on average
-  python3 - "$work/$1.ppm" "$work/$2.ppm" <<'PY'
+# What the shots show: "middle F" prints the mean grey level (0-255) of the middle row of
+# shot F; "same_top F G" fails unless the top 40 rows of F and G differ by little.
+pictures() {
+  python3 - "$work" "$@" <<'PY'
 import sys
 
 def ppm(path):
@@ -57,36 +59,22 @@ def ppm(path):
         j = i
         while not data[j:j + 1].isspace(): j += 1
         fields.append(data[i:j]); i = j
-    w, h = int(fields[1]), int(fields[2])
-    return w, h, data[i + 1:]
+    return int(fields[1]), int(fields[2]), data[i + 1:]
 
-(wa, ha, a), (wb, hb, b) = ppm(sys.argv[1]), ppm(sys.argv[2])
-if (wa, ha) != (wb, hb):
-    print(f"the window is {wb} x {hb} after F11 twice, {wa} x {ha} before"); sys.exit(1)
-rows = 40 * wa * 3
-diff = sum(abs(x - y) for x, y in zip(a[:rows], b[:rows])) / rows
-if diff > 8:
-    print(f"the top of the picture changed by {diff:.1f} grey levels on average"); sys.exit(1)
-PY
-}
-
-brightness() {  # the mean grey level (0-255) of a shot's middle
-  python3 - "$work/$1.ppm" <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-fields, i = [], 0
-while len(fields) < 4:
-    while data[i:i + 1].isspace(): i += 1
-    if data[i:i + 1] == b"#":
-        while data[i:i + 1] != b"\n": i += 1
-        continue
-    j = i
-    while not data[j:j + 1].isspace(): j += 1
-    fields.append(data[i:j]); i = j
-w, h = int(fields[1]), int(fields[2])
-pixels = data[i + 1:]
-row = pixels[(h // 2) * w * 3:(h // 2 + 1) * w * 3]
-print(sum(row) // max(len(row), 1))
+work, what, *names = sys.argv[1:]
+shots = [ppm(f"{work}/{n}.ppm") for n in names]
+if what == "middle":
+    w, h, px = shots[0]
+    row = px[(h // 2) * w * 3:(h // 2 + 1) * w * 3]
+    print(sum(row) // max(len(row), 1))
+else:
+    (wa, ha, a), (wb, hb, b) = shots
+    if (wa, ha) != (wb, hb):
+        print(f"the window is {wb} x {hb} after F11 twice, {wa} x {ha} before"); sys.exit(1)
+    rows = 40 * wa * 3
+    diff = sum(abs(x - y) for x, y in zip(a[:rows], b[:rows])) / rows
+    if diff > 8:
+        print(f"the top of the picture changed by {diff:.1f} grey levels on average"); sys.exit(1)
 PY
 }
 
@@ -122,7 +110,7 @@ start_game() {
   xdotool windowmove --sync "$win" 100 100
   for _ in $(seq 100); do
     shot "$tag.start"
-    if [ "$(brightness "$tag.start")" -gt 120 ]; then
+    if [ "$(pictures middle "$tag.start")" -gt 120 ]; then
       sleep 1  # the mask is nearly clear; it goes a second after the start
       return 0
     fi
@@ -178,7 +166,7 @@ for size in "960 540" "800 600" "1280 720"; do
     xdotool key F11
     sleep 0.8
     shot after
-    same_top_bar before after || fail "F11 twice did not put the picture back"
+    pictures same_top before after || fail "F11 twice did not put the picture back"
   fi
   tap "$w" "$h" "${hero[@]}"
   sleep 0.6
