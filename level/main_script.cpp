@@ -271,19 +271,24 @@ void MainScript::showStars(eng::GameObject* p, int stars) {
             if (auto* image = star->getComponent<eng::Image>()) image->setEnabled(k <= stars);
 }
 
+void MainScript::openNextLevel() {
+    GameData& gd = GameData::getInstance();
+    eng::Settings& prefs = eng::prefs();
+    const int nextOpen = gd.cLevel < GameData::totalLevel ? gd.cLevel + 1 : 0;
+    if (gd.levelPassed >= nextOpen) return;
+    eng::log::info("saving..");
+    prefs.setInt("levelPassed", nextOpen);
+    gd.levelPassed = nextOpen;
+    prefs.setInt("tipRemain", gd.tipRemain);
+    prefs.flush();
+}
+
 void MainScript::storeProgress(int score, int stars) {
     GameData& gd = GameData::getInstance();
     eng::Settings& prefs = eng::prefs();
     // A win's keys reach the disk together or not at all: never a level opened without its score.
     eng::SettingsBatch win(prefs);
-    const int nextOpen = gd.cLevel < GameData::totalLevel ? gd.cLevel + 1 : 0;
-    if (gd.levelPassed < nextOpen) {
-        eng::log::info("saving..");
-        prefs.setInt("levelPassed", nextOpen);
-        gd.levelPassed = nextOpen;
-        prefs.setInt("tipRemain", gd.tipRemain);
-        prefs.flush();
-    }
+    openNextLevel();
     const std::string level = std::to_string(gd.cLevel);
     if (prefs.getInt("levelScore_" + level, 0) >= score) return;  // stars go only with a new best
     prefs.setInt("levelScore_" + level, score);

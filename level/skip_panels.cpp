@@ -50,7 +50,10 @@ void PanelAskSkip::confirmed() {
     // Without a level after this one (the last level) the skip only leaves: nothing is
     // bought, so nothing is charged.
     const bool paid = !(main && main->hasNextLevel()) || coins::spend(panel::kSkipCost);
-    if (main && paid) main->nextLevel();
+    if (!main || !paid) return;
+    // A skip bought is a level passed: the next level stays open in level select and for Continue.
+    if (main->hasNextLevel()) main->openNextLevel();
+    main->nextLevel();
 }
 
 // ---------------- PanelNotEnough ----------------

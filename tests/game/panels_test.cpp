@@ -110,6 +110,7 @@ TEST(SkipPanels, ASkipTakes60CoinsAndMovesOnButNeverChargesWithoutANextLevel) {
         rig::Level L;
         L.rt.setBuildList({{"level2", "level1.json"}, {"level3", "level1.json"}});
         L.prefs().setInt("coin", 60);
+        L.prefs().setInt("levelPassed", 2);
         ASSERT_TRUE(L.load(2));
         L.run(1.1);  // the level's own fade-in from black is over
         L.click("GameUI/topBar/btnSkip");
@@ -117,6 +118,10 @@ TEST(SkipPanels, ASkipTakes60CoinsAndMovesOnButNeverChargesWithoutANextLevel) {
         EXPECT_EQ(L.gd().coin, 0);
         EXPECT_EQ(L.prefs().getInt("coin", -1), 0);
         EXPECT_EQ(L.label("GameUI/topBar/txtCoin"), "0");
+        // The level skipped to is open for good: level select and Continue lead back to it.
+        EXPECT_EQ(L.prefs().getInt("levelPassed", -1), 3);
+        EXPECT_EQ(L.gd().levelPassed, 3);
+        EXPECT_EQ(L.prefs().getInt("levelScore_2", -1), -1);  // a skip earns no score
         L.run(1.1);
         EXPECT_EQ(L.rt.activeSceneName(), "level3");
     }
@@ -131,6 +136,7 @@ TEST(SkipPanels, ASkipTakes60CoinsAndMovesOnButNeverChargesWithoutANextLevel) {
         L.click(inner(kAskSkip, "btnYes"));
         EXPECT_EQ(L.gd().coin, 60);
         EXPECT_EQ(L.prefs().getInt("coin", -1), 60);
+        EXPECT_EQ(L.prefs().getInt("levelPassed", -1), -1);
         L.run(1.1);
         EXPECT_EQ(L.rt.activeSceneName(), "MainMenu");
     }
