@@ -18,7 +18,6 @@ namespace Brellora {
 namespace {
 constexpr const char* kBuzzSound = "bee";
 constexpr const char* kDeathSound = "hit";
-constexpr float kBuzzVolume = 0.35f;
 
 // Each bee's buzz is its own looping effect, so one bee's death silences only itself.
 std::string nextBuzzId() {
@@ -126,10 +125,7 @@ void Bee::explode() {
 void Bee::startBuzz() {
     const std::string id = nextBuzzId();
     buzzKey_ = kBuzzSound + id;
-    if (eng::AudioSource* source = GameManager::getInstance().playSfx(kBuzzSound, id, true)) {
-        source->volume = kBuzzVolume;
-        buzz_ = source;
-    }
+    if (eng::AudioSource* source = GameManager::getInstance().playSfx(kBuzzSound, id, true)) buzz_ = source;
 }
 
 void Bee::stopBuzz() {

@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kBulletTemplate = "bullet";
 constexpr const char* kShotSound = "shoot";
 constexpr const char* kDeathSound = "hit";
-constexpr float kShotVolume = 0.3f;
 // The animator trigger of the recoil that shows each shot.
 constexpr const char* kShotTrigger = "fire";
 
@@ -61,7 +60,7 @@ void enemy::fireOnce() {
     if (auto* b = shot->getComponent<Bullet>()) b->attack(transform().position(), isFliped ? -kShotOffset : kShotOffset);
     shot->setName("bullet");
     if (auto* animator = getComponent<eng::Animator>()) animator->setTrigger(kShotTrigger);
-    if (eng::AudioSource* source = GameManager::getInstance().playSfx(kShotSound, "", false)) source->volume = kShotVolume;
+    GameManager::getInstance().playSfx(kShotSound, "", false);
 }
 
 // ---------------- death ----------------
