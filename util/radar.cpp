@@ -4,6 +4,8 @@
 #include "engine/log.h"
 #include "engine/space3d.h"
 #include "engine/types.h"
+#include "state/game_manager.h"
+#include "state/music_script.h"
 
 ENG_REGISTER_COMPONENT(Radar, "Radar") { t.field("target", &Radar::target); }
 
@@ -28,4 +30,29 @@ void Radar::onTriggerEnter3D(eng::Collider3D& other) {
 
 void Radar::onTriggerExit3D(eng::Collider3D& other) {
     if (eng::GameObject* t = target.get()) t->sendMessage("OnTriggerExit", other.gameObject());
+}
+
+// ---------------- RadarReadout ----------------
+
+ENG_REGISTER_COMPONENT(RadarReadout, "RadarReadout") {
+    t.field("label", &RadarReadout::label);
+    t.message("OnTriggerEnter", &RadarReadout::OnTriggerEnter);
+    t.message("OnTriggerExit", &RadarReadout::OnTriggerExit);
+}
+
+void RadarReadout::awake() { musicScript::ensurePlayer(); }
+
+void RadarReadout::show(const std::string& text) {
+    if (eng::Text* t = label.get()) t->text = text;
+    GameManager::getInstance().playSfx("click", "", false);
+}
+
+void RadarReadout::OnTriggerEnter(eng::GameObject* other) {
+    ++inside_;
+    show((other ? other->name() : std::string("something")) + " is inside " + gameObject()->name());
+}
+
+void RadarReadout::OnTriggerExit(eng::GameObject* other) {
+    if (inside_ > 0) --inside_;
+    show((other ? other->name() : std::string("something")) + " left " + gameObject()->name());
 }

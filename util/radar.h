@@ -17,3 +17,23 @@ public:
     void onTriggerEnter3D(eng::Collider3D& other) override;
     void onTriggerExit3D(eng::Collider3D& other) override;
 };
+
+// RadarReadout: a receiver of a radar's notices for sandbox scenes; it writes who is inside
+// into a label and plays "click" at each change.
+//   {"type": "RadarReadout", "label": "@Canvas/txtGate"}
+#include <string>
+
+#include "engine/ui.h"
+
+class RadarReadout : public eng::Component {
+public:
+    eng::Ref<eng::Text> label;
+    void awake() override;
+    void OnTriggerEnter(eng::GameObject* other);
+    void OnTriggerExit(eng::GameObject* other);
+    int inside() const { return inside_; }
+
+private:
+    void show(const std::string& text);
+    int inside_ = 0;
+};

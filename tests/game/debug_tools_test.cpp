@@ -10,6 +10,7 @@
 #include "engine/space3d.h"
 #include "engine/types.h"
 #include "tests/game/level_rig.h"
+#include "tests/game/sandbox_play.h"
 #include "util/free_cam_rain.h"
 #include "util/label.h"
 #include "util/radar.h"
@@ -319,6 +320,16 @@ TEST(Radar, ItPassesEnterAndExitToTheRootAboveIt) {
     EXPECT_EQ(t.messages("guard"), (std::vector<std::string>{"OnTriggerEnter", "OnTriggerExit"}));
     auto& objects = t.rt.find("guard")->getComponent<MessageLog>()->objects;
     EXPECT_EQ(objects, (std::vector<eng::GameObject*>{t.rt.find("mouse"), t.rt.find("mouse")}));
+}
+
+TEST(Radar, TheOverlaysSandboxFliesTheCameraThroughTheGate) {
+    Tools t;
+    ASSERT_TRUE(sandbox::play(t, "sandbox_overlays", 2.8));
+    EXPECT_EQ(t.label("Canvas/txtGate"), "flyCam is inside gate");
+    t.run(1.5);
+    EXPECT_EQ(t.label("Canvas/txtGate"), "flyCam left gate");
+    EXPECT_EQ(t.sounds("click"), 2);
+    EXPECT_FALSE(t.log.containsError(""));
 }
 
 // ---------------- Trigger ----------------
