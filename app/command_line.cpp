@@ -8,6 +8,9 @@
 
 namespace {
 
+// The longest run --seconds asks for: a day.
+constexpr double kMaxRunSeconds = 86400;
+
 bool toInt(const std::string& s, long long& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size();
@@ -64,6 +67,9 @@ const std::map<std::string, Setter>& valueOptions() {
          [](CommandLine& o, const std::string& v) {
              double s = 0;
              if (!toDouble(v, s) || s < 0) return std::string("--seconds takes a number of seconds, not \"" + v + "\"");
+             if (s > kMaxRunSeconds)
+                 return std::string("--seconds takes at most " + std::to_string(static_cast<int>(kMaxRunSeconds)) +
+                                    " (a day), not \"" + v + "\"");
              o.seconds = s;
              return std::string();
          }},

@@ -7,7 +7,6 @@
 #include <iostream>
 #include <memory>
 #include <random>
-#include <sstream>
 
 #include "app/command_line.h"
 #include "engine/log.h"
@@ -45,14 +44,7 @@ std::unique_ptr<eng::Platform> makePlatform(const std::string& lang) {
 }
 
 std::optional<eng::ReplayPlayer> loadReplay(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "replay " + path + ": cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    eng::ReplayParse parse = eng::parseReplay(text.str());
+    eng::ReplayParse parse = eng::loadReplayFile(path);
     if (!parse.ok()) {
         error = "replay " + path + ": " + parse.error;
         return std::nullopt;
@@ -63,7 +55,8 @@ std::optional<eng::ReplayPlayer> loadReplay(const std::string& path, std::string
 std::string buildListText(const eng::Runtime& rt) {
     std::string names;
     for (auto& s : rt.buildList()) names += (names.empty() ? "" : ", ") + s.name;
-    return names.empty() ? "(empty)" : names;
+    if (names.empty()) return rt.buildListProblem().empty() ? "(empty)" : "(none: " + rt.buildListProblem() + ")";
+    return names;
 }
 
 bool writeDump(const eng::Runtime& rt, const std::string& path) {

@@ -1,7 +1,14 @@
 #include "engine/replay.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iomanip>
 #include <map>
 #include <sstream>
 
@@ -47,6 +54,30 @@ bool parseNumber(const std::string& s, double& out) {
     return !in.fail() && in.eof() && std::isfinite(out);
 }
 
+std::string numberText(double v) {
+    std::ostringstream out;
+    out << std::setprecision(15) << v;
+    return out.str();
+}
+
+// A key the window can report is named as SDL names it, in any case ("escape", "left
+// shift"); it is kept in lower case, as the window reports it. An error text otherwise.
+std::string checkKeyName(std::string& name) {
+    if (SDL_GetKeyFromName(name.c_str()) == SDLK_UNKNOWN) return "unknown key \"" + name + "\"";
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return {};
+}
+
+// Past the bound a number is no place on the screen or in a level, and as a float it
+// would turn what it moves into NaN. An error text naming it, else empty.
+std::string checkRange(std::initializer_list<double> values, const char* what) {
+    for (double v : values)
+        if (std::abs(v) > kMaxReplayCoordinate)
+            return std::string(what) + " " + numberText(v) + " is out of range (at most " +
+                   numberText(kMaxReplayCoordinate) + " either way)";
+    return {};
+}
+
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> out;
@@ -58,6 +89,8 @@ std::vector<std::string> words(const std::string& line) {
 std::string parseLine(const std::vector<std::string>& w, ReplayEvent& e) {
     if (!parseNumber(w[0], e.time)) return "bad time \"" + w[0] + "\"";
     if (e.time < 0) return "negative time " + w[0];
+    if (e.time > kMaxReplaySeconds)
+        return "time " + w[0] + " is past the longest replay (" + numberText(kMaxReplaySeconds) + " s)";
     if (w.size() < 2) return "missing event after the time";
     auto it = verbs().find(w[1]);
     if (it == verbs().end()) return "unknown event \"" + w[1] + "\"";
@@ -71,12 +104,12 @@ std::string parseLine(const std::vector<std::string>& w, ReplayEvent& e) {
         case A::Name:
             if (argc != 1) return "\"" + w[1] + "\" takes one name";
             e.target = w[2];
-            return {};
+            return e.kind == Kind::Key ? checkKeyName(e.target) : std::string();
         case A::Words:  // key names may have spaces: "left shift"
             if (argc < 1) return "\"" + w[1] + "\" takes a key name";
             e.target = w[2];
             for (std::size_t i = 3; i < w.size(); ++i) e.target += " " + w[i];
-            return {};
+            return checkKeyName(e.target);
         case A::PointOrObject:
             if (argc == 1 && w[2].size() > 1 && w[2][0] == '@') {
                 e.kind = Kind::PressObject;
@@ -88,6 +121,7 @@ std::string parseLine(const std::vector<std::string>& w, ReplayEvent& e) {
             double x = 0, y = 0;
             if (argc != 2 || !parseNumber(w[2], x) || !parseNumber(w[3], y))
                 return "\"" + w[1] + "\" takes two numbers X Y";
+            if (std::string err = checkRange({x, y}, "coordinate"); !err.empty()) return err;
             e.position = {static_cast<float>(x), static_cast<float>(y)};
             return {};
         }
@@ -95,6 +129,7 @@ std::string parseLine(const std::vector<std::string>& w, ReplayEvent& e) {
             double x = 0, y = 0, z = 0;
             if (argc != 3 || !parseNumber(w[2], x) || !parseNumber(w[3], y) || !parseNumber(w[4], z))
                 return "\"" + w[1] + "\" takes three numbers X Y Z";
+            if (std::string err = checkRange({x, y, z}, "acceleration"); !err.empty()) return err;
             e.acceleration = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
             return {};
         }
@@ -136,6 +171,35 @@ ReplayParse parseReplay(const std::string& text) {
     std::stable_sort(out.events.begin(), out.events.end(),
                      [](const ReplayEvent& a, const ReplayEvent& b) { return a.time < b.time; });
     return out;
+}
+
+ReplayParse loadReplayFile(const std::string& path) {
+    ReplayParse out;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        out.error = "is a folder, not a replay file";
+        return out;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        out.error = "cannot be read";
+        return out;
+    }
+    // Read in pieces up to the limit, so an endless source (a device, a pipe) is refused.
+    std::string text;
+    char piece[64 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxReplayBytes) {
+            out.error = "larger than " + std::to_string(kMaxReplayBytes / (1024 * 1024)) + " MB; refused";
+            return out;
+        }
+    }
+    if (in.bad()) {
+        out.error = "cannot be read";
+        return out;
+    }
+    return parseReplay(text);
 }
 
 void ReplayPlayer::apply(Runtime& rt, double realTime) {

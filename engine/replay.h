@@ -7,7 +7,7 @@
 //   1.5 release
 //   2.0 press @hero/torso   at that object's position
 //   3.0 click btnNext       the first active button with that object name (or path)
-//   4.0 key escape
+//   4.0 key escape          a key by its name ("escape", "space", "a"), in any case
 //   5.0 touch-begin 640 360 screen pixels (1280 x 720 reference)
 //   5.1 touch-move 700 360
 //   5.2 touch-end 700 360
@@ -15,6 +15,7 @@
 //   6.0 accel 0 0 -1        the device's acceleration from now on, in g
 //   6.5 key-down left shift a key held from now on ...
 //   7.0 key-up up           ... until its release
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,7 +44,16 @@ struct ReplayParse {
     bool ok() const { return error.empty(); }
 };
 
+// Bounds on what a replay may hold: event times (seconds), coordinates (either way, in
+// world units or screen pixels) and the file's size.
+constexpr double kMaxReplaySeconds = 3600;
+constexpr double kMaxReplayCoordinate = 1e6;
+constexpr std::size_t kMaxReplayBytes = 8u * 1024 * 1024;
+
 ReplayParse parseReplay(const std::string& text);
+// Reads and parses the replay file at `path`. Refused (the error names why) when it is a
+// folder, unreadable or larger than kMaxReplayBytes.
+ReplayParse loadReplayFile(const std::string& path);
 
 // Feeds due events into the runtime's input before each frame.
 class ReplayPlayer {

@@ -34,23 +34,46 @@ Runtime::Runtime(RuntimeOptions options)
     }
     gCurrent = this;
 
-    auto path = std::filesystem::path(assetRoot_) / "scenes" / "build.json";
-    if (auto text = resources::readFile(path)) {
-        if (auto doc = SceneLoader::parse(*text, path.string())) {
-            std::vector<SceneEntry> list;
-            bool ok = doc->is_object() && (*doc)["scenes"].is_array();
-            if (ok)
-                for (auto& e : (*doc)["scenes"]) {
-                    if (!e.is_object() || !e["name"].is_string() || !e["file"].is_string()) {
-                        ok = false;
-                        break;
-                    }
-                    list.push_back({e["name"].get<std::string>(), e["file"].get<std::string>()});
-                }
-            if (ok) setBuildList(std::move(list));
-            else log::error(path.string() + ": expects {\"scenes\": [{\"name\": ..., \"file\": ...}]}");
-        }
+    readBuildList();
+}
+
+// A missing list is not an error by itself (tests and tools build scenes from text); the
+// problem is told when a scene is asked for by name.
+void Runtime::readBuildList() {
+    const auto folder = std::filesystem::path(assetRoot_) / "scenes";
+    const auto path = folder / "build.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        buildListProblem_ = "there is no build list: build.json not found in " + folder.string();
+        return;
     }
+    auto text = resources::readFile(path);
+    if (!text) {
+        buildListProblem_ = "there is no build list: " + path.string() + " cannot be read";
+        log::error(buildListProblem_);
+        return;
+    }
+    auto doc = SceneLoader::parse(*text, path.string());
+    if (!doc) {
+        buildListProblem_ = "there is no build list: " + path.string() + " is not JSON";
+        return;
+    }
+    std::vector<SceneEntry> list;
+    bool ok = doc->is_object() && (*doc)["scenes"].is_array();
+    if (ok)
+        for (auto& e : (*doc)["scenes"]) {
+            if (!e.is_object() || !e["name"].is_string() || !e["file"].is_string()) {
+                ok = false;
+                break;
+            }
+            list.push_back({e["name"].get<std::string>(), e["file"].get<std::string>()});
+        }
+    if (ok) {
+        setBuildList(std::move(list));
+        return;
+    }
+    log::error(path.string() + ": expects {\"scenes\": [{\"name\": ..., \"file\": ...}]}");
+    buildListProblem_ = "there is no build list: " + path.string() + " is malformed";
 }
 
 Runtime::~Runtime() {

@@ -114,6 +114,10 @@ public:
     void setBuildList(std::vector<SceneEntry> scenes);
     const std::vector<SceneEntry>& buildList() const { return buildList_; }
     int buildIndexOf(const std::string& name) const;  // -1 when not in the build list
+    // Why there is no build list (assets/scenes/build.json missing, unreadable or malformed,
+    // naming the file and the folder looked in); empty when it was read. Told with every
+    // scene name that cannot be found.
+    const std::string& buildListProblem() const { return buildListProblem_; }
     // Loads at the end of the frame. Unknown names and broken files are refused with a log
     // line and the current scene stays. Returns false when refused.
     bool loadScene(const std::string& name);
@@ -181,6 +185,7 @@ public:
     void componentEnabledChanged(Component& c);
 
 private:
+    void readBuildList();
     struct RoutineEntry {
         RoutineId id;
         Component* owner;
@@ -240,6 +245,7 @@ private:
     std::map<std::type_index, Module*> moduleIndex_;
 
     std::vector<SceneEntry> buildList_;
+    std::string buildListProblem_;
     std::string activeScene_;
     int activeIndex_ = -1;
     int pendingScene_ = -1;

@@ -10,7 +10,17 @@
 
 namespace eng {
 
-void Runtime::setBuildList(std::vector<SceneEntry> scenes) { buildList_ = std::move(scenes); }
+void Runtime::setBuildList(std::vector<SceneEntry> scenes) {
+    buildList_ = std::move(scenes);
+    buildListProblem_.clear();
+}
+
+namespace {
+// "; the current scene stays", after why there is no build list when there is none.
+std::string sceneStays(const std::string& buildListProblem) {
+    return (buildListProblem.empty() ? "" : " (" + buildListProblem + ")") + "; the current scene stays";
+}
+}  // namespace
 
 int Runtime::buildIndexOf(const std::string& name) const {
     for (std::size_t i = 0; i < buildList_.size(); ++i)
@@ -20,7 +30,8 @@ int Runtime::buildIndexOf(const std::string& name) const {
 
 bool Runtime::stageScene(int buildIndex, std::vector<std::unique_ptr<GameObject>>& out) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
-        log::error("scene build index " + std::to_string(buildIndex) + " is not in the build list; the current scene stays");
+        log::error("scene build index " + std::to_string(buildIndex) + " is not in the build list" +
+                   sceneStays(buildListProblem_));
         return false;
     }
     const SceneEntry& entry = buildList_[static_cast<std::size_t>(buildIndex)];
@@ -47,7 +58,7 @@ bool Runtime::stageScene(int buildIndex, std::vector<std::unique_ptr<GameObject>
 bool Runtime::loadScene(const std::string& name) {
     int idx = buildIndexOf(name);
     if (idx < 0) {
-        log::error("scene \"" + name + "\" is not in the build list; the current scene stays");
+        log::error("scene \"" + name + "\" is not in the build list" + sceneStays(buildListProblem_));
         return false;
     }
     return loadScene(idx);
@@ -70,7 +81,7 @@ bool Runtime::loadSceneNow(const std::string& name) {
 std::shared_ptr<AsyncSceneLoad> Runtime::loadSceneAsync(const std::string& name) {
     int idx = buildIndexOf(name);
     if (idx < 0) {
-        log::error("scene \"" + name + "\" is not in the build list; the current scene stays");
+        log::error("scene \"" + name + "\" is not in the build list" + sceneStays(buildListProblem_));
         return nullptr;
     }
     return loadSceneAsync(idx);

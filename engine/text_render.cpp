@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/log.h"
 
@@ -16,9 +17,26 @@ namespace eng {
 
 // ---------------- fonts ----------------
 
+bool looksLikeFontFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char tag[4] = {};
+    if (!in.read(tag, 4)) return false;
+    const std::string t(tag, 4);
+    return t == std::string("\0\1\0\0", 4) || t == "OTTO" || t == "true" || t == "ttcf";
+}
+
 std::vector<FontCandidate> defaultFontCandidates() {
     std::vector<FontCandidate> out;
-    if (const char* env = std::getenv("ZEPHLUME_FONT"); env && *env) out.push_back({env, true});
+    // A font chosen by hand that is not one is told, and the installed fonts draw instead.
+    if (const char* env = std::getenv("ZEPHLUME_FONT"); env && *env) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(env, ec))
+            log::warn(std::string("ZEPHLUME_FONT: no font file ") + env + "; using the installed fonts");
+        else if (!looksLikeFontFile(env))
+            log::warn(std::string("ZEPHLUME_FONT: ") + env + " is not a TrueType or OpenType font; using the installed fonts");
+        else
+            out.push_back({env, true});
+    }
     for (const char* p : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
                           "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
                           "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",

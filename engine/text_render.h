@@ -23,7 +23,10 @@ struct FontCandidate {
 
 // The candidates in order: $ZEPHLUME_FONT (taken as CJK), the CJK fonts of Debian's font
 // packages (WenQuanYi Micro Hei first), then Latin fonts (DejaVu Sans, ...).
+// A $ZEPHLUME_FONT that is missing or not a font file is left out, with a warning.
 std::vector<FontCandidate> defaultFontCandidates();
+// Whether the file starts as a TrueType or OpenType font (or a collection of them) does.
+bool looksLikeFontFile(const std::string& path);
 
 struct FontChoice {
     std::string path;  // empty: no font at all

@@ -1,8 +1,11 @@
 #include "frontend/localization.h"
 
+#include <algorithm>
+
 #include "engine/gameobject.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/text_render.h"
 #include "engine/types.h"
 
 ENG_REGISTER_COMPONENT(Localization, "Localization") { t.field("languages", &Localization::languages); }
@@ -26,6 +29,17 @@ std::string withLineBreaks(std::string s) {
 
 std::string withoutByteOrderMark(const std::string& text) {
     return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+}
+
+// UTF-8 without NUL bytes: what a language file written in any editor holds. Malformed
+// bytes decode to U+FFFD, so there are more of those than the text spells out.
+bool isText(const std::string& bytes) {
+    if (bytes.find('\0') != std::string::npos) return false;
+    const std::string replacement = "\xEF\xBF\xBD";
+    std::size_t spelled = 0;
+    for (auto at = bytes.find(replacement); at != std::string::npos; at = bytes.find(replacement, at + 3)) ++spelled;
+    auto decoded = eng::decodeUtf8(bytes);
+    return static_cast<std::size_t>(std::count(decoded.begin(), decoded.end(), U'\uFFFD')) == spelled;
 }
 
 }  // namespace
@@ -100,7 +114,13 @@ void Localization::Generate() {
         }
         auto text = eng::resources::loadText(file);
         if (!text) eng::log::error("Localization: language file \"" + file + "\" is missing; its texts show their keys");
-        (*data_)[name] = text ? parseLanguageFile(*text, file) : LanguageTable{};
+        LanguageTable table = text ? parseLanguageFile(*text, file) : LanguageTable{};
+        if (text && table.empty())
+            eng::log::error("Localization: language file \"" + file + "\" holds no texts (no \"key = text\" lines)" +
+                            (isText(*text) ? "" : ", and it is not UTF-8 text") + "; its texts show their keys");
+        else if (text && !isText(*text))
+            eng::log::warn("Localization: language file \"" + file + "\" holds bytes that are not UTF-8 text");
+        (*data_)[name] = std::move(table);
     }
 }
 

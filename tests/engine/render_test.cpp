@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -240,6 +241,43 @@ TEST(FontChoice, TakesTheFirstFontPresentAndSaysWhenChineseIsMissing) {
         if (*c.logged) EXPECT_TRUE(log.contains(c.logged)) << c.logged;
         else EXPECT_TRUE(log.lines().empty());
     }
+    fs::remove_all(dir);
+}
+
+// A bad ZEPHLUME_FONT used to take every label away instead of leaving the installed fonts.
+TEST(FontChoice, AFontNamedByHandThatIsNotOneIsToldAndTheInstalledFontsStay) {
+    fs::path dir = fs::temp_directory_path() / ("zephlume_hand_font_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string garbage = (dir / "garbage.ttf").string(), gone = (dir / "gone.ttf").string();
+    std::ofstream(garbage) << "this is no font";
+    const char* previous = std::getenv("ZEPHLUME_FONT");
+    std::string saved = previous ? previous : "";
+    const std::size_t installed = [] {
+        unsetenv("ZEPHLUME_FONT");
+        return defaultFontCandidates().size();
+    }();
+    struct Case {
+        std::string value;
+        const char* logged;
+    };
+    for (const Case& c : {Case{garbage, "is not a TrueType or OpenType font; using the installed fonts"},
+                          Case{gone, "no font file"}, Case{dir.string(), "no font file"}}) {
+        setenv("ZEPHLUME_FONT", c.value.c_str(), 1);
+        LogCapture log;
+        auto candidates = defaultFontCandidates();
+        EXPECT_EQ(candidates.size(), installed) << c.value;
+        EXPECT_TRUE(log.contains(std::string("ZEPHLUME_FONT: ")) && log.contains(c.logged)) << c.value;
+    }
+    FontChoice installedChoice = chooseFont(defaultFontCandidates());
+    if (!installedChoice.path.empty()) {
+        EXPECT_TRUE(looksLikeFontFile(installedChoice.path)) << installedChoice.path;
+        setenv("ZEPHLUME_FONT", installedChoice.path.c_str(), 1);
+        LogCapture log;
+        EXPECT_EQ(defaultFontCandidates().front().path, installedChoice.path) << "a real font is taken first";
+        EXPECT_TRUE(log.lines().empty());
+    }
+    if (previous) setenv("ZEPHLUME_FONT", saved.c_str(), 1);
+    else unsetenv("ZEPHLUME_FONT");
     fs::remove_all(dir);
 }
 

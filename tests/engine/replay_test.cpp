@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace eng {
 namespace {
 
@@ -17,12 +22,13 @@ TEST(ReplayParse, ReadsEveryEventKindAndSortsByTime) {
         "2 press @hero/torso\n"
         "3 click btnNext\n"
         "4 key escape\n"
+        "4.5 key Space\n"
         "5 touch-begin 640 360\n"
         "5.1 touch-move 700 360\n"
         "5.2 touch-end 700 360\n"
         "5.3 touch-cancel\n");
     ASSERT_TRUE(r.ok()) << r.error;
-    ASSERT_EQ(r.events.size(), 10u);
+    ASSERT_EQ(r.events.size(), 11u);
     EXPECT_EQ(r.events[0].kind, Kind::Press);
     EXPECT_EQ(r.events[0].position, Vec2(0, -3));
     EXPECT_EQ(r.events[0].line, 3);
@@ -35,19 +41,20 @@ TEST(ReplayParse, ReadsEveryEventKindAndSortsByTime) {
     EXPECT_EQ(r.events[4].target, "btnNext");
     EXPECT_EQ(r.events[5].kind, Kind::Key);
     EXPECT_EQ(r.events[5].target, "escape");
-    EXPECT_EQ(r.events[6].kind, Kind::TouchBegin);
-    EXPECT_EQ(r.events[9].kind, Kind::TouchCancel);
+    EXPECT_EQ(r.events[6].target, "space");  // as the window names it
+    EXPECT_EQ(r.events[7].kind, Kind::TouchBegin);
+    EXPECT_EQ(r.events[10].kind, Kind::TouchCancel);
 }
 
 TEST(ReplayParse, AccelerationAndHeldKeysNamedWithSpaces) {
-    auto r = parseReplay("1 accel 0 2.5 -1\n2 key-down left shift\n3 key-up left shift\n");
+    auto r = parseReplay("1 accel 0 2.5 -1\n2 key-down Left Shift\n3 key-up left shift\n");
     ASSERT_TRUE(r.ok()) << r.error;
     ASSERT_EQ(r.events.size(), 3u);
     EXPECT_EQ(r.events[0].kind, Kind::Accel);
     EXPECT_FLOAT_EQ(r.events[0].acceleration.y, 2.5f);
     EXPECT_FLOAT_EQ(r.events[0].acceleration.z, -1);
     EXPECT_EQ(r.events[1].kind, Kind::KeyDown);
-    EXPECT_EQ(r.events[1].target, "left shift");
+    EXPECT_EQ(r.events[1].target, "left shift");  // as the window names it
     EXPECT_EQ(r.events[2].kind, Kind::KeyUp);
 }
 
@@ -81,6 +88,15 @@ TEST(ReplayParse, RefusesAMalformedLineWithItsNumber) {
         {"1 accel 0 1\n", "line 1: \"accel\" takes three numbers"},
         {"1 accel 0 1 g\n", "line 1: \"accel\" takes three numbers"},
         {"1 key-down\n", "line 1: \"key-down\" takes a key name"},
+        // Hostile numbers: no endless run, no body flung to infinity, no unknown key.
+        {"1e300 release\n", "line 1: time 1e300 is past the longest replay (3600 s)"},
+        {"3600.5 key escape\n", "line 1: time 3600.5 is past the longest replay"},
+        {"1 press 1e300 0\n", "line 1: coordinate 1e+300 is out of range (at most 1000000 either way)"},
+        {"1 drag 0 -4e38\n", "line 1: coordinate -4e+38 is out of range"},
+        {"1 touch-begin 1e7 0\n", "line 1: coordinate 10000000 is out of range"},
+        {"1 key escpe\n", "line 1: unknown key \"escpe\""},
+        {"1 key-down left shoft\n", "line 1: unknown key \"left shoft\""},
+        {"1 accel 0 0 1e39\n", "line 1: acceleration 1e+39 is out of range"},
     };
     for (const Case& c : cases) {
         auto r = parseReplay(c.text);
@@ -88,6 +104,31 @@ TEST(ReplayParse, RefusesAMalformedLineWithItsNumber) {
         EXPECT_TRUE(r.events.empty()) << c.text;
         EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << c.text << " gave: " << r.error;
     }
+}
+
+TEST(ReplayFile, FoldersEndlessAndOversizedSourcesAreRefusedWithWhy) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("zephlume_replay_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "good.txt") << "1 press 0 0\n2 release\n";
+    std::ofstream(dir / "big.txt") << std::string(kMaxReplayBytes + 1, '#');
+    struct Case {
+        fs::path path;
+        const char* error;  // "" when read
+    };
+    const Case cases[] = {
+        {dir / "good.txt", ""},
+        {dir, "is a folder, not a replay file"},
+        {"/dev/zero", "larger than 8 MB; refused"},
+        {dir / "big.txt", "larger than 8 MB; refused"},
+        {dir / "absent.txt", "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        ReplayParse r = loadReplayFile(c.path.string());
+        EXPECT_EQ(r.error, c.error) << c.path;
+        EXPECT_EQ(r.events.size(), *c.error ? 0u : 2u) << c.path;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

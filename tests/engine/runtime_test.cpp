@@ -256,6 +256,35 @@ TEST(RuntimeTemplates, ATemplateThatIncludesItselfIsRefusedWithItsChain) {
     fs::remove_all(root);
 }
 
+// A missing build list used to leave only "the scenes are: (empty)" to guess from.
+TEST(RuntimeBuildList, AMissingOrDamagedListIsNamedWhenASceneIsAskedFor) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::path(::testing::TempDir()) / ("zephlume_build_list_" + std::to_string(::getpid()));
+    struct Case {
+        const char* json;  // null: no build.json
+        std::string problem;
+    };
+    const Case cases[] = {
+        {nullptr, "there is no build list: build.json not found in " + (root / "scenes").string()},
+        {"{\"scenes\": [", "there is no build list: " + (root / "scenes" / "build.json").string() + " is not JSON"},
+        {"{\"scenes\": 3}", "there is no build list: " + (root / "scenes" / "build.json").string() + " is malformed"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root);
+        fs::create_directories(root / "scenes");
+        if (c.json) std::ofstream(root / "scenes" / "build.json") << c.json;
+        RuntimeOptions options;
+        options.assetRoot = root.string();
+        Runtime rt(std::move(options));
+        EXPECT_EQ(rt.buildListProblem(), c.problem);
+        LogCapture log;
+        EXPECT_FALSE(rt.loadSceneNow("level1"));
+        EXPECT_TRUE(log.containsError("scene \"level1\" is not in the build list (" + c.problem + ")"))
+            << (log.lines().empty() ? "" : log.lines()[0].text);
+    }
+    fs::remove_all(root);
+}
+
 // A float would hold them as infinity.
 TEST_F(RuntimeTest, NumbersBeyondAFloatsRangeAreRefusedWhereFloatsAreRead) {
     const char* cases[] = {

@@ -148,6 +148,31 @@ TEST_F(LocalizationTest, AMissingFileShowsKeysAndIsLogged) {
     EXPECT_TRUE(log.containsError("language file \"lang/gone\" is missing"));
 }
 
+TEST_F(LocalizationTest, AnEmptyOrGarbledFileIsLoggedAndItsTextsShowTheirKeys) {
+    struct Case {
+        std::string bytes;
+        const char* logged;
+        std::string hello;  // what "hello" shows
+    };
+    const Case cases[] = {
+        {"", "holds no texts (no \"key = text\" lines); its texts show their keys", "hello"},
+        {"# only a comment\n\n", "holds no texts", "hello"},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\xff\xfe", 12), "holds no texts (no \"key = text\" lines), and it is not UTF-8", "hello"},
+        {"hello = Hi\nbye = \xff\xfe\n", "holds bytes that are not UTF-8 text", "Hi"},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        writeFile("en", c.bytes);
+        Localization* loc = sceneWith(R"(["lang/en"])");
+        EXPECT_EQ(loc->GetString("hello"), c.hello);
+        EXPECT_TRUE(log.contains(std::string("language file \"lang/en\" ") + c.logged)) << c.logged;
+    }
+    log.clear();
+    writeFile("en", "hello = Hi � there\n");  // a replacement character spelled out is text
+    EXPECT_EQ(sceneWith(R"(["lang/en"])")->GetString("hello"), "Hi � there");
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+}
+
 TEST_F(LocalizationTest, WithoutAnInstanceTheLookupWarnsAndGivesNoText) {
     ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [{"name": "empty"}]})"));
     EXPECT_EQ(Localization::Get("btnStart"), "");
