@@ -2,6 +2,9 @@
 // of loading the demo scene.
 #include <benchmark/benchmark.h>
 
+#include <box2d/box2d.h>
+
+#include <memory>
 #include <string>
 
 #include "engine/log.h"
@@ -47,7 +50,72 @@ void BM_FrameOf200Bodies(benchmark::State& state) {
     }
     state.counters["bodies"] = eng::physics().bodyCount();
 }
-BENCHMARK(BM_FrameOf200Bodies)->Unit(benchmark::kMicrosecond);
+// A fixed number of frames (twenty rebuilds), so that counts under callgrind compare.
+constexpr int kPileFrames = 2400;
+BENCHMARK(BM_FrameOf200Bodies)->Unit(benchmark::kMicrosecond)->Iterations(kPileFrames);
+
+// The same pile in a bare Box2D world, stepped as the runtime steps it (0.02 s fixed steps
+// caught up on 1/60 s frames, 8 velocity and 3 position iterations): what the physics
+// itself costs, against which BM_FrameOf200Bodies shows what the runtime adds.
+struct BarePile {
+    b2World world{b2Vec2(0, -9.81f)};
+    double behind = 0;
+
+    explicit BarePile(int count) {
+        addStatic({0, -8}, {30, 1});
+        addStatic({-15, 0}, {1, 17});
+        addStatic({15, 0}, {1, 17});
+        for (int i = 0; i < count; ++i) {
+            float x = -12.0f + static_cast<float>(i % 20) * 1.25f + static_cast<float>(i / 20 % 2) * 0.4f;
+            float y = -4.0f + static_cast<float>(i / 20) * 1.3f;
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position.Set(x, y);
+            def.angle = static_cast<float>(i * 7 % 40) * b2_pi / 180;
+            b2Body* body = world.CreateBody(&def);
+            b2FixtureDef fd;
+            fd.density = 1;
+            b2PolygonShape box;
+            b2CircleShape circle;
+            if (i % 2) {
+                circle.m_radius = 0.5f;
+                fd.shape = &circle;
+                fd.friction = 0.4f;
+                fd.restitution = 0.3f;
+            } else {
+                box.SetAsBox(0.45f, 0.45f);
+                fd.shape = &box;
+                fd.friction = 0.6f;
+            }
+            body->CreateFixture(&fd);
+        }
+    }
+    void addStatic(b2Vec2 at, b2Vec2 size) {
+        b2BodyDef def;
+        def.position = at;
+        b2PolygonShape box;
+        box.SetAsBox(size.x / 2, size.y / 2);
+        world.CreateBody(&def)->CreateFixture(&box, 0);
+    }
+    [[gnu::noinline]] void frame(double sec) {
+        for (behind += sec; behind >= 0.02 - 1e-9; behind -= 0.02) world.Step(0.02f, 8, 3);
+    }
+};
+
+void BM_Box2DAloneOf200Bodies(benchmark::State& state) {
+    auto pile = std::make_unique<BarePile>(200);
+    int frame = 0;
+    for (auto _ : state) {
+        if (++frame % 120 == 0) {
+            state.PauseTiming();
+            pile = std::make_unique<BarePile>(200);
+            state.ResumeTiming();
+        }
+        pile->frame(1.0 / 60);
+    }
+    state.counters["bodies"] = pile->world.GetBodyCount();
+}
+BENCHMARK(BM_Box2DAloneOf200Bodies)->Unit(benchmark::kMicrosecond)->Iterations(kPileFrames);
 
 void BM_LoadDemoScene(benchmark::State& state) {
     eng::log::setEcho(false);

@@ -54,10 +54,10 @@ public:
     // objects loaded with it.
     virtual void start() {}
     // fixedUpdate: every physics step (0.02 s of game time), before the world steps.
-    virtual void fixedUpdate() {}
+    virtual void fixedUpdate() { hooksUnused_ |= kNoFixedUpdate; }
     // update: once a frame. lateUpdate: once a frame after every update, routine and tween.
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    virtual void update() { hooksUnused_ |= kNoUpdate; }
+    virtual void lateUpdate() { hooksUnused_ |= kNoLateUpdate; }
     // onDestroy: when the removal takes effect, after onDisable. Routines are already stopped.
     virtual void onDestroy() {}
     // Contacts: delivered after the physics step to both parties.
@@ -102,6 +102,10 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable has run and onDisable not since
+    // The frame hooks this component's class leaves as they are: the empty ones above mark
+    // themselves on their first call, and the frame then passes them by.
+    enum : unsigned char { kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4 };
+    unsigned char hooksUnused_ = 0;
 };
 
 }  // namespace eng

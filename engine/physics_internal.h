@@ -57,10 +57,12 @@ inline bool isGoing(const GameObject* g) {
 inline bool reachable(const GameObject* g) { return g && !isGoing(g) && g->activeInHierarchy(); }
 
 // The nearest Rigidbody on the object or its parents that has a body.
+// Asked for every collider on every step: it walks the components in place rather than
+// collecting them.
 inline Rigidbody* carrierFor(const GameObject& g) {
     for (const GameObject* o = &g; o; o = o->parent())
-        for (Rigidbody* rb : o->getComponents<Rigidbody>())
-            if (rb->box2dBody()) return rb;
+        for (const auto& c : o->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && !c->removalPending() && rb->box2dBody()) return rb;
     return nullptr;
 }
 

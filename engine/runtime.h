@@ -206,7 +206,7 @@ private:
     void runInput();
     void runFixedSteps();
     void runStarts();
-    void runUpdates(void (Component::*hook)());
+    void runUpdates(void (Component::*hook)(), unsigned char unused);
     void runRoutines(bool endOfFrame);
     bool resumeRoutine(RoutineEntry& e);
     void armWait(RoutineEntry& e);

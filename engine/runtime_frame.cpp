@@ -19,10 +19,10 @@ void Runtime::frame(double realSec) {
     runStarts();
     runFixedSteps();
     runStarts();
-    runUpdates(&Component::update);
+    runUpdates(&Component::update, Component::kNoUpdate);
     runRoutines(false);
     tweens_.update(deltaTime_, unscaledDeltaTime_);
-    runUpdates(&Component::lateUpdate);
+    runUpdates(&Component::lateUpdate, Component::kNoLateUpdate);
     for (Module* m : moduleSnapshot()) m->onFrameEnd();
     runRoutines(true);
     applyRemovals();
@@ -45,7 +45,7 @@ void Runtime::runFixedSteps() {
     int steps = clock_.advance(deltaTime_);
     for (int s = 0; s < steps; ++s) {
         inFixedStep_ = true;
-        runUpdates(&Component::fixedUpdate);
+        runUpdates(&Component::fixedUpdate, Component::kNoFixedUpdate);
         for (Module* m : moduleSnapshot()) m->onFixedStep(kFixedStepSec);
         inFixedStep_ = false;
     }
@@ -68,11 +68,12 @@ void Runtime::runStarts() {
     }
 }
 
-void Runtime::runUpdates(void (Component::*hook)()) {
+// `unused`: the mark of a component whose class leaves `hook` empty.
+void Runtime::runUpdates(void (Component::*hook)(), unsigned char unused) {
     std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        if (!c || (c->hooksUnused_ & unused) || !c->started_ || !c->isActiveAndEnabled()) continue;
         (c->*hook)();
     }
 }
