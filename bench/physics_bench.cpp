@@ -32,6 +32,9 @@ std::string pileOfBodies(int count) {
     return R"({"objects": [)" + objects + "]}";
 }
 
+// A fixed number of frames (twenty piles), so that counts under callgrind compare.
+constexpr int kPileFrames = 2400;
+
 // One 1/60 s frame while the pile falls and settles: the scene is rebuilt every two
 // seconds of play (not timed), so the figure covers the busy part.
 void BM_FrameOf200Bodies(benchmark::State& state) {
@@ -41,7 +44,7 @@ void BM_FrameOf200Bodies(benchmark::State& state) {
     rt.loadSceneFromText(scene, "pile");
     int frame = 0;
     for (auto _ : state) {
-        if (++frame % 120 == 0) {
+        if (++frame % 120 == 0 && frame < kPileFrames) {
             state.PauseTiming();
             rt.loadSceneFromText(scene, "pile");
             state.ResumeTiming();
@@ -50,8 +53,6 @@ void BM_FrameOf200Bodies(benchmark::State& state) {
     }
     state.counters["bodies"] = eng::physics().bodyCount();
 }
-// A fixed number of frames (twenty rebuilds), so that counts under callgrind compare.
-constexpr int kPileFrames = 2400;
 BENCHMARK(BM_FrameOf200Bodies)->Unit(benchmark::kMicrosecond)->Iterations(kPileFrames);
 
 // The same pile in a bare Box2D world, stepped as the runtime steps it (0.02 s fixed steps
@@ -106,7 +107,7 @@ void BM_Box2DAloneOf200Bodies(benchmark::State& state) {
     auto pile = std::make_unique<BarePile>(200);
     int frame = 0;
     for (auto _ : state) {
-        if (++frame % 120 == 0) {
+        if (++frame % 120 == 0 && frame < kPileFrames) {
             state.PauseTiming();
             pile = std::make_unique<BarePile>(200);
             state.ResumeTiming();
