@@ -2,6 +2,9 @@
 // the win and fail sequences; fades.
 #include "level/main_script.h"
 
+#include <utility>
+#include <vector>
+
 #include "engine/log.h"
 #include "engine/routine.h"
 #include "engine/runtime.h"
@@ -49,6 +52,7 @@ constexpr int kFailsPerAdvert = 7;
 constexpr int kAdvertLevelStep = 4;
 constexpr double kEndPanelDelaySec = 1.0;
 constexpr double kFadeSec = 1.0;
+constexpr double kStarPopSec = 0.3;  // one star's pop, and the gap before the next
 
 GameManager& services() { return GameManager::getInstance(); }
 
@@ -254,6 +258,25 @@ eng::Routine MainScript::winRoutine() {
     fillWinTexts(p, result.score);
     showStars(p, result.stars);
     storeProgress(result.score, result.stars);
+    startRoutine(revealStars(eng::Ref<eng::GameObject>(p), result.stars));
+}
+
+// The earned stars pop in one by one, each with its chime, once the panel has slid in (the
+// end of the slide cuts the applause, and would cut a chime too). Real time: the panel's slide is.
+eng::Routine MainScript::revealStars(eng::Ref<eng::GameObject> winPanel, int stars) {
+    std::vector<std::pair<eng::Ref<eng::GameObject>, eng::Vec2>> earned;  // each star and its full size
+    for (int k = 1; k <= stars && k <= 3; ++k)
+        if (eng::GameObject* star = panel::findDeep(winPanel.get(), "star" + std::to_string(k))) {
+            earned.emplace_back(eng::Ref<eng::GameObject>(star), star->transform().localScale());
+            star->transform().setLocalScale({0, 0});
+        }
+    co_await eng::waitRealSeconds(panel::kSlideSec);
+    for (const auto& [star, size] : earned) {
+        if (!star) co_return;
+        panel::playSfx("star");
+        eng::tween::scale(star.get(), size, kStarPopSec).ease(eng::Ease::OutBack).ignoreTimeScale();
+        co_await eng::waitRealSeconds(kStarPopSec);
+    }
 }
 
 void MainScript::fillWinTexts(eng::GameObject* p, int score) {

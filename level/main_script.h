@@ -66,6 +66,7 @@ private:
     eng::Routine waitAsecond();
     eng::Routine winRoutine();
     eng::Routine failRoutine();
+    eng::Routine revealStars(eng::Ref<eng::GameObject> winPanel, int stars);
     void showEndPanel(eng::GameObject* endPanel);
     void fillWinTexts(eng::GameObject* p, int score);
     void showStars(eng::GameObject* p, int stars);

@@ -84,6 +84,26 @@ TEST(WinSequence, WaitsASecondThenShowsScoreStarsAndTheNextButton) {
     EXPECT_FLOAT_EQ(L.localY("GameUI/panelWin/panel"), 40);
 }
 
+TEST(WinSequence, TheEarnedStarsPopInOneByOneEachWithAChimeOnceThePanelIsIn) {
+    struct Row {
+        int secondsBeforeWin, stars;
+    };
+    for (const Row& r : {Row{7, 3}, Row{14, 1}, Row{30, 0}}) {
+        SCOPED_TRACE(r.stars);
+        rig::Level L;
+        winAt(L, 5, r.secondsBeforeWin);
+        auto scaleOf = [&](int k) { return L.rt.find("star" + std::to_string(k), true)->transform().localScale().x; };
+        for (int k = 1; k <= r.stars; ++k) EXPECT_EQ(scaleOf(k), 0) << k;  // hidden while the panel slides
+        EXPECT_EQ(L.sounds("star"), 0);
+        L.rt.setTimeScale(0);  // the reveal runs on real time, as the slide does
+        L.run(1.0);
+        EXPECT_EQ(L.sounds("star"), r.stars > 0 ? 1 : 0);
+        L.run(1.0);
+        EXPECT_EQ(L.sounds("star"), r.stars);
+        for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(scaleOf(k), 1) << k;
+    }
+}
+
 TEST(WinSequence, StoresOnlyABetterScoreAndStarsOnlyWithIt) {
     struct Row {
         const char* what;

@@ -191,6 +191,20 @@ Buffer makeClick() {
   return b;
 }
 
+// A star on the win panel: a bright bell-like ping, a fifth above its partner, ringing out.
+Buffer makeStar() {
+  Buffer b(samples(0.45));
+  for (int i = 0; i < static_cast<int>(b.size()); ++i) {
+    const double t = seconds(i);
+    const double ring = std::exp(-t / 0.12);
+    b[i] = ring * (std::sin(kTwoPi * 1568 * t) + 0.5 * std::sin(kTwoPi * 2349 * t) +
+                   0.2 * std::sin(kTwoPi * 3136 * t) * std::exp(-t / 0.03));
+  }
+  fadeEnds(b, 0.002, 0.05);
+  normalise(b, 0.70);
+  return b;
+}
+
 // A balloon pop: a sharp broadband burst that dies very fast, a short rubbery
 // resonance and a small low thud.
 Buffer makeBalloon() {
@@ -769,7 +783,7 @@ int main(int argc, char** argv) {
 
   const double effectDb = kMusicRmsDb + kEffectOverMusicDb;
   const double loopDb = kMusicRmsDb + kLoopOverMusicDb;
-  const std::array<Clip, 14> clips{{
+  const std::array<Clip, 15> clips{{
       {"click", makeClick, 3, effectDb},
       {"bgmusic", makeMusic, 1, kMusicRmsDb},
       {"balloon", makeBalloon, 6, effectDb},
@@ -784,6 +798,7 @@ int main(int argc, char** argv) {
       {"hit", makeHit, 3, effectDb},
       {"shoot", makeShoot, 3, effectDb},
       {"swallow", makeSwallow, 3, effectDb},
+      {"star", makeStar, 3, effectDb},
   }};
 
   std::map<std::string, double> peaks;
