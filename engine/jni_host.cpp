@@ -112,16 +112,16 @@ bool JniHost::call(const std::string& method, const std::vector<std::string>& ar
 
 bool JniHost::callOn(JNIEnv* e, const std::string& method, const std::vector<std::string>& args) {
     jfieldID field = e->GetStaticFieldID(playerClass_, kActivityField, kActivitySignature);
-    if (!field || clearedException(e)) return false;
+    if (clearedException(e) || !field) return false;
     jobject activity = e->GetStaticObjectField(playerClass_, field);
     if (!activity) return false;
     jclass activityClass = e->GetObjectClass(activity);
     jmethodID id = e->GetMethodID(activityClass, method.c_str(), signatureFor(args.size()));
-    if (!id || clearedException(e)) return false;
+    if (clearedException(e) || !id) return false;
     jvalue values[3] = {};
     for (std::size_t i = 0; i < args.size(); ++i) {
         values[i].l = e->NewStringUTF(args[i].c_str());
-        if (!values[i].l || clearedException(e)) return false;
+        if (clearedException(e) || !values[i].l) return false;
     }
     e->CallVoidMethodA(activity, id, values);
     if (e->ExceptionCheck()) {
