@@ -10,29 +10,9 @@ set -euo pipefail
 game="$(realpath "$1")"
 cd "$(dirname "$0")/../.."
 
-for tool in Xvfb xdotool python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed (scripts/bootstrap installs it); the windowed front-door test did not run"
-    exit 0
-  fi
-done
-
-work="$(mktemp -d)"
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
-export SDL_AUDIODRIVER=dummy
+source tests/cli/lib/xvfb.sh
+need_tools "the windowed front-door test" Xvfb xdotool python3
+start_xvfb 1600x900x24
 
 w=960; h=540  # three quarters of the reference screen: every reference pixel is 0.75 here
 "$game" --prefs :memory: --lang en >"$work/out" 2>"$work/log" &

@@ -8,33 +8,10 @@ set -euo pipefail
 game="$(realpath "$1")"
 cd "$(dirname "$0")/../.."
 
-for tool in Xvfb xdotool import python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed (scripts/bootstrap installs it); the windowed test did not run"
-    exit 0
-  fi
-done
-
-work="$(mktemp -d)"
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+source tests/cli/lib/xvfb.sh
+need_tools "the windowed test" Xvfb xdotool import python3
 # A screen larger than every window, so that fullscreen really changes the window's size.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-if [ ! -s "$work/display" ]; then
-  echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1
-fi
-export DISPLAY=":$(head -1 "$work/display")"
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
-export SDL_AUDIODRIVER=dummy
+start_xvfb 1920x1080x24 -br
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
