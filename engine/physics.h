@@ -300,6 +300,9 @@ public:
     // For the world: the shapes and the values that decide them.
     virtual void localShapes(LocalShapes& out) const = 0;
     virtual void shapeKey(std::vector<float>& out) const = 0;
+    // Whether shapeKey would write exactly these n values (asked every step, so the
+    // colliders here answer without building the key).
+    virtual bool shapeKeyIs(const float* key, std::size_t n) const;
 
 private:
     friend class PhysicsWorld;
@@ -317,6 +320,7 @@ public:
     Vec2 size{1, 1};
     void localShapes(LocalShapes& out) const override;
     void shapeKey(std::vector<float>& out) const override;
+    bool shapeKeyIs(const float* key, std::size_t n) const override;
 };
 
 class CircleCollider : public Collider {
@@ -324,6 +328,7 @@ public:
     float radius = 0.5f;
     void localShapes(LocalShapes& out) const override;
     void shapeKey(std::vector<float>& out) const override;
+    bool shapeKeyIs(const float* key, std::size_t n) const override;
 };
 
 // A simple polygon (convex or not, either winding); concave ones and those with more
@@ -333,6 +338,7 @@ public:
     std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     void localShapes(LocalShapes& out) const override;
     void shapeKey(std::vector<float>& out) const override;
+    bool shapeKeyIs(const float* key, std::size_t n) const override;
 };
 
 // ---------------- ConstantForce ----------------

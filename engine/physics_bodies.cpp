@@ -225,6 +225,12 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
+bool Collider::shapeKeyIs(const float* key, std::size_t n) const {
+    std::vector<float> own;
+    shapeKey(own);
+    return own.size() == n && std::equal(own.begin(), own.end(), key);
+}
+
 void Collider::onEnable() { physics().colliderEnabled(*this); }
 
 void Collider::onDisable() {
@@ -237,10 +243,12 @@ void BoxCollider::localShapes(LocalShapes& out) const {
 }
 
 void BoxCollider::shapeKey(std::vector<float>& out) const { out.insert(out.end(), {size.x, size.y}); }
+bool BoxCollider::shapeKeyIs(const float* key, std::size_t n) const { return n == 2 && key[0] == size.x && key[1] == size.y; }
 
 void CircleCollider::localShapes(LocalShapes& out) const { out.circles.push_back({offset, std::fabs(radius)}); }
 
 void CircleCollider::shapeKey(std::vector<float>& out) const { out.push_back(radius); }
+bool CircleCollider::shapeKeyIs(const float* key, std::size_t n) const { return n == 1 && key[0] == radius; }
 
 void PolygonCollider::localShapes(LocalShapes& out) const {
     std::vector<Vec2> moved;
@@ -251,6 +259,13 @@ void PolygonCollider::localShapes(LocalShapes& out) const {
 void PolygonCollider::shapeKey(std::vector<float>& out) const {
     out.push_back(static_cast<float>(points.size()));
     for (Vec2 p : points) out.insert(out.end(), {p.x, p.y});
+}
+
+bool PolygonCollider::shapeKeyIs(const float* key, std::size_t n) const {
+    if (n != 1 + 2 * points.size() || key[0] != static_cast<float>(points.size())) return false;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (key[1 + 2 * i] != points[i].x || key[2 + 2 * i] != points[i].y) return false;
+    return true;
 }
 
 // ---------------- ConstantForce ----------------

@@ -253,18 +253,27 @@ void PhysicsWorld::jointGone(b2Joint* j) {
         }
 }
 
+// The material and pose part of a collider's key, after its shape part.
+constexpr std::size_t kSettingsKeySize = 12;
+
 void PhysicsWorld::syncCollider(Collider& c) {
     GameObject& g = *c.gameObject();
     Rigidbody* carrier = carrierFor(g);
     const GameObject& frame = carrier ? *carrier->gameObject() : g;
     Pose pose = poseIn(g, frame);
-    scratchKey_.clear();
-    c.shapeKey(scratchKey_);
-    scratchKey_.insert(scratchKey_.end(), {c.isTrigger ? 1.0f : 0.0f, c.ignoreSameLayer ? 1.0f + static_cast<float>(c.layer) : 0.0f, c.density, c.friction, c.bounciness, c.offset.x,
-                                           c.offset.y, pose.pos.x, pose.pos.y, pose.rotDeg, pose.scale.x, pose.scale.y});
-    if (c.needsBuild_ || carrier != c.carrier_ || scratchKey_ != c.key_) {
+    const float settings[kSettingsKeySize] = {c.isTrigger ? 1.0f : 0.0f, c.ignoreSameLayer ? 1.0f + static_cast<float>(c.layer) : 0.0f,
+                                              c.density, c.friction, c.bounciness, c.offset.x, c.offset.y,
+                                              pose.pos.x, pose.pos.y, pose.rotDeg, pose.scale.x, pose.scale.y};
+    // Compared in place every step: the key is only built again when something changed.
+    const std::size_t shapeSize = c.key_.size() >= kSettingsKeySize ? c.key_.size() - kSettingsKeySize : 0;
+    bool unchanged = !c.needsBuild_ && carrier == c.carrier_ && c.key_.size() >= kSettingsKeySize &&
+                     std::equal(settings, settings + kSettingsKeySize, c.key_.data() + shapeSize) &&
+                     c.shapeKeyIs(c.key_.data(), shapeSize);
+    if (!unchanged) {
         buildCollider(c, carrier);
-        c.key_ = scratchKey_;
+        c.key_.clear();
+        c.shapeKey(c.key_);
+        c.key_.insert(c.key_.end(), settings, settings + kSettingsKeySize);
     }
     if (!carrier && c.ownBody_) {
         std::uint64_t chain = chainVersion(g);
