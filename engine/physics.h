@@ -198,7 +198,7 @@ private:
 
 // ---------------- Rigidbody ----------------
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
 public:
     enum class ForceMode { Force, Impulse };
 

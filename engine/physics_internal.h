@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/gameobject.h"
@@ -62,7 +63,11 @@ inline bool reachable(const GameObject* g) { return g && !isGoing(g) && g->activ
 inline Rigidbody* carrierFor(const GameObject& g) {
     for (const GameObject* o = &g; o; o = o->parent())
         for (const auto& c : o->components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && !c->removalPending() && rb->box2dBody()) return rb;
+            // Rigidbody is final, so its exact type is enough: far cheaper than a dynamic_cast.
+            if (c && typeid(*c) == typeid(Rigidbody)) {
+                auto* rb = static_cast<Rigidbody*>(c.get());
+                if (!c->removalPending() && rb->box2dBody()) return rb;
+            }
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/physics_internal.h"
@@ -253,8 +254,27 @@ void PhysicsWorld::jointGone(b2Joint* j) {
         }
 }
 
+namespace {
 // The material and pose part of a collider's key, after its shape part.
 constexpr std::size_t kSettingsKeySize = 12;
+
+// Asked for every collider on every step, so four values are compared at a time (the
+// compiler's vector types: plain float equality, on any target).
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int __attribute__((vector_size(16)));
+static_assert(kSettingsKeySize % 4 == 0);
+
+bool sameValues(const float* a, const float* b) {
+    Int4 same = {-1, -1, -1, -1};
+    for (std::size_t i = 0; i < kSettingsKeySize; i += 4) {
+        Float4 x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        same &= x == y;
+    }
+    return (same[0] & same[1] & same[2] & same[3]) != 0;
+}
+}  // namespace
 
 void PhysicsWorld::syncCollider(Collider& c) {
     GameObject& g = *c.gameObject();
@@ -267,7 +287,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
     // Compared in place every step: the key is only built again when something changed.
     const std::size_t shapeSize = c.key_.size() >= kSettingsKeySize ? c.key_.size() - kSettingsKeySize : 0;
     bool unchanged = !c.needsBuild_ && carrier == c.carrier_ && c.key_.size() >= kSettingsKeySize &&
-                     std::equal(settings, settings + kSettingsKeySize, c.key_.data() + shapeSize) &&
+                     sameValues(settings, c.key_.data() + shapeSize) &&
                      c.shapeKeyIs(c.key_.data(), shapeSize);
     if (!unchanged) {
         buildCollider(c, carrier);

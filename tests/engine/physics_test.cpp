@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 #include "engine/camera.h"
@@ -468,4 +469,60 @@ TEST_F(PhysicsTest, CollidersOfOneLayerThatIgnoreItPassThroughEachOtherAndStillM
     EXPECT_LT(body("b")->position().x, -0.5f);
     rt.runFor(1.5);
     EXPECT_GT(body("b")->position().x, -5.5f - 0.01f) << "b stopped at the wall";
+}
+
+// ---------------- colliders changed by code ----------------
+
+// Game code sets collider fields directly; the body's fixtures must follow on the next step,
+// however long the collider stood unchanged before.
+TEST_F(PhysicsTest, ColliderFieldsSetByCodeAfterStepsReshapeTheFixturesOnTheNextStep) {
+    struct Case {
+        const char* name;
+        const char* collider;  // on "part", a child of the body "thing"
+        std::function<void(GameObject& part)> change;
+        std::function<bool(const b2Fixture& f)> changed;
+    };
+    auto vertex = [](const b2Fixture& f, int i) { return static_cast<const b2PolygonShape*>(f.GetShape())->m_vertices[i]; };
+    auto centre = [](const b2Fixture& f) { return static_cast<const b2CircleShape*>(f.GetShape())->m_p; };
+    const Case cases[] = {
+        {"radius", R"({"type": "CircleCollider", "radius": 0.5})",
+         [](GameObject& p) { p.getComponent<CircleCollider>()->radius = 1; },
+         [](const b2Fixture& f) { return f.GetShape()->m_radius == 1.0f; }},
+        {"box size", R"({"type": "BoxCollider", "size": [1, 1]})",
+         [](GameObject& p) { p.getComponent<BoxCollider>()->size = {3, 1}; },
+         [&](const b2Fixture& f) { return std::fabs(std::fabs(vertex(f, 0).x) - 1.5f) < 1e-5f; }},
+        {"polygon point", R"({"type": "PolygonCollider", "points": [[0, 0], [1, 0], [0, 1]]})",
+         [](GameObject& p) { p.getComponent<PolygonCollider>()->points[1] = {4, 0}; },
+         [&](const b2Fixture& f) {
+             auto* s = static_cast<const b2PolygonShape*>(f.GetShape());
+             return std::any_of(s->m_vertices, s->m_vertices + s->m_count, [](b2Vec2 v) { return std::fabs(v.x - 4) < 1e-5f; });
+         }},
+        {"friction", R"({"type": "CircleCollider"})", [](GameObject& p) { p.getComponent<CircleCollider>()->friction = 0.9f; },
+         [](const b2Fixture& f) { return f.GetFriction() == 0.9f; }},
+        {"bounciness", R"({"type": "CircleCollider"})", [](GameObject& p) { p.getComponent<CircleCollider>()->bounciness = 0.7f; },
+         [](const b2Fixture& f) { return f.GetRestitution() == 0.7f; }},
+        {"trigger", R"({"type": "CircleCollider"})", [](GameObject& p) { p.getComponent<CircleCollider>()->isTrigger = true; },
+         [](const b2Fixture& f) { return f.IsSensor(); }},
+        {"layer", R"({"type": "CircleCollider", "layer": 2, "ignoreSameLayer": true})",
+         [](GameObject& p) { p.getComponent<CircleCollider>()->layer = 5; },
+         [](const b2Fixture& f) { return f.GetFilterData().groupIndex == -6; }},
+        {"offset", R"({"type": "CircleCollider"})", [](GameObject& p) { p.getComponent<CircleCollider>()->offset = {0, 2}; },
+         [&](const b2Fixture& f) { return std::fabs(centre(f).y - 3) < 1e-5f; }},
+        {"part moved in the body", R"({"type": "CircleCollider"})", [](GameObject& p) { p.transform().setLocalPosition({2, 1}); },
+         [&](const b2Fixture& f) { return std::fabs(centre(f).x - 2) < 1e-5f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(format(R"({"name": "thing", "components": [{"type": "Rigidbody", "gravityScale": 0}],
+                        "children": [{"name": "part", "position": [0, 1], "components": [%s]}]})",
+                    c.collider));
+        rt.runFor(0.1);
+        b2Body* b = body("thing")->box2dBody();
+        ASSERT_TRUE(b && b->GetFixtureList());
+        ASSERT_FALSE(c.changed(*b->GetFixtureList())) << "already so before the change";
+        c.change(*obj("part"));
+        rt.frame(0.02);
+        ASSERT_TRUE(b->GetFixtureList());
+        EXPECT_TRUE(c.changed(*b->GetFixtureList()));
+    }
 }
