@@ -19,7 +19,7 @@
 #include "engine/audio.h"
 #include "engine/replay.h"
 #include "engine/settings.h"
-#include "frontend/localization.h"
+#include "state/localization.h"
 #include "fuzz/fuzz_common.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/time.h"
 #include "engine/types.h"
 #include "level/main_script.h"
-#include "level/panel_tools.h"
+#include "panels/panel_tools.h"
 #include "level/skip_panels.h"
 #include "state/coins.h"
 #include "state/game_data.h"
@@ -60,14 +60,14 @@ void PanelAskTip::confirmed() {
 
 void PanelDisplayTip::showMe() {
     GameData::getInstance().cLvShowedTip = true;
-    open(kSlideSec, panel::whileAlive(this, &PanelDisplayTip::OnShowCompleted));
+    open(panel::kSlideSec, panel::whileAlive(this, &PanelDisplayTip::OnShowCompleted));
 }
 
 void PanelDisplayTip::OnShowCompleted() { freeze(); }
 
 void PanelDisplayTip::close() {
     panel::playSfx("click");
-    slideOut(kDisplayTipHiddenY, kSlideSec, panel::whileAlive(this, &PanelDisplayTip::OnHideCompleted));
+    slideOut(kDisplayTipHiddenY, panel::kSlideSec, panel::whileAlive(this, &PanelDisplayTip::OnHideCompleted));
 }
 
 void PanelDisplayTip::OnHideCompleted() { closeAfterSlide(); }

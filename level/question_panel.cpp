@@ -45,4 +45,4 @@ void QuestionPanel::OnClick(eng::GameObject* g) {
 
 void QuestionPanel::OnHideCompleted() { closeAfterSlide(); }
 
-void QuestionPanel::slideAway() { slideOut(kHiddenY, kSlideSec, panel::whileAlive(this, &QuestionPanel::OnHideCompleted)); }
+void QuestionPanel::slideAway() { slideOut(kHiddenY, panel::kSlideSec, panel::whileAlive(this, &QuestionPanel::OnHideCompleted)); }

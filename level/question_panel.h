@@ -4,7 +4,7 @@
 // the not-enough notice otherwise; Yes or Cancel slides it out, and only the first of them
 // counts.
 #include "engine/gameobject.h"
-#include "frontend/modal_panel.h"
+#include "panels/modal_panel.h"
 
 class QuestionPanel : public ModalPanel {
 public:
@@ -22,7 +22,7 @@ protected:
 
     eng::GameObject* slider() const override { return panel.get(); }
     virtual int price() const = 0;
-    virtual double showSec() const { return kSlideSec; }
+    virtual double showSec() const { return panel::kSlideSec; }
     // Shows, for nothing, what was already bought instead of asking again (then the question
     // passes on at once); false when nothing was bought.
     virtual bool passOnForFree() { return false; }

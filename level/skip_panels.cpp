@@ -5,7 +5,7 @@
 #include "engine/runtime.h"
 #include "engine/types.h"
 #include "level/main_script.h"
-#include "level/panel_tools.h"
+#include "panels/panel_tools.h"
 #include "publisher/zr_ad_manager.h"
 #include "state/coins.h"
 #include "state/game_data.h"
@@ -63,10 +63,10 @@ void PanelNotEnough::showMe() { open(); }
 void PanelNotEnough::OnClick(eng::GameObject* g) {
     if (!takeAnswer(g, {"btnBuyCoin", "btnCancel"})) return;
     if (g->name() == "btnBuyCoin") {
-        slideOut(kNotEnoughHiddenY, kSlideSec, panel::whileAlive(this, &PanelNotEnough::OnHideCompleted2));
+        slideOut(kNotEnoughHiddenY, panel::kSlideSec, panel::whileAlive(this, &PanelNotEnough::OnHideCompleted2));
         passTo<PanelBuyCoin>(panelBuyCoin.get());
     } else {
-        slideOut(kNotEnoughHiddenY, kSlideSec, panel::whileAlive(this, &PanelNotEnough::OnHideCompleted));
+        slideOut(kNotEnoughHiddenY, panel::kSlideSec, panel::whileAlive(this, &PanelNotEnough::OnHideCompleted));
     }
 }
 
@@ -98,7 +98,7 @@ void PanelBuyCoin::OnClick2(eng::GameObject* g) {
         watchVideoForCoins();
     } else if (g->name() == "btnClose") {
         eng::Ref<PanelBuyCoin> self(this);
-        slideOut(kShopHiddenY, kSlideSec, [self] {
+        slideOut(kShopHiddenY, panel::kSlideSec, [self] {
             if (self) self->OnHideCompleted(kShopCloseTag);
         });
     }

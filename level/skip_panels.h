@@ -8,7 +8,7 @@
 
 #include "engine/component.h"
 #include "engine/gameobject.h"
-#include "frontend/modal_panel.h"
+#include "panels/modal_panel.h"
 #include "level/question_panel.h"
 
 class PanelAskSkip : public QuestionPanel {

@@ -9,7 +9,7 @@
 #include "engine/runtime.h"
 #include "engine/types.h"
 #include "engine/ui.h"
-#include "frontend/localization.h"
+#include "state/localization.h"
 #include "state/game_config.h"
 #include "state/game_manager.h"
 

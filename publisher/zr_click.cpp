@@ -1,6 +1,6 @@
 #include "publisher/zr_click.h"
 
-#include "level/panel_tools.h"
+#include "panels/panel_tools.h"
 #include "state/music_script.h"
 
 namespace zr {

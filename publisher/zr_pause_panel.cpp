@@ -5,7 +5,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "engine/types.h"
-#include "level/panel_tools.h"
+#include "panels/panel_tools.h"
 #include "publisher/zr_click.h"
 #include "publisher/zr_canvas_controller.h"
 #include "publisher/zr_host.h"

@@ -25,7 +25,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "engine/ui.h"
-#include "frontend/modal_panel.h"
+#include "panels/modal_panel.h"
 
 class ZR_PausePanelManager : public eng::Component {
 public:

@@ -1,7 +1,7 @@
 #include "publisher/zr_text.h"
 
 #include "engine/runtime.h"
-#include "frontend/localization.h"
+#include "state/localization.h"
 #include "state/game_data.h"
 
 namespace zr {

@@ -4,7 +4,7 @@
 #include "engine/platform.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "frontend/localization.h"
+#include "state/localization.h"
 #include "state/const.h"
 #include "state/coins.h"
 #include "state/game_config.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/ui.h"
-#include "frontend/localization.h"
+#include "state/localization.h"
 #include "level/main_script.h"
 #include "level_rig.h"
 

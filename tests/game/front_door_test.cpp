@@ -12,10 +12,10 @@
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "frontend/level_menu.h"
-#include "frontend/localization.h"
+#include "state/localization.h"
 #include "frontend/start_splash.h"
 #include "frontend/swipe_handler.h"
-#include "level/panel_tools.h"
+#include "panels/panel_tools.h"
 #include "level_rig.h"
 #include "state/game_data.h"
 

@@ -10,7 +10,7 @@
 #include "engine/runtime.h"
 #include "engine/types.h"
 #include "engine/ui.h"
-#include "frontend/localization.h"
+#include "state/localization.h"
 #include "state/game_data.h"
 #include "level_rig.h"
 #include "state/game_manager.h"

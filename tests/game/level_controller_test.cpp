@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui.h"
-#include "frontend/localization.h"
+#include "state/localization.h"
 #include "level/main_script.h"
 #include "level_rig.h"
 

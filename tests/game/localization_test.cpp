@@ -12,7 +12,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
-#include "frontend/localization.h"
+#include "state/localization.h"
 
 using namespace eng;
 namespace fs = std::filesystem;

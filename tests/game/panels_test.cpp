@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui.h"
-#include "frontend/localization.h"
+#include "state/localization.h"
 #include "level/hint_panels.h"
 #include "level/skip_panels.h"
-#include "frontend/modal_panel.h"
+#include "panels/modal_panel.h"
 #include "level_rig.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "frontend/modal_panel.h"
+#include "panels/modal_panel.h"
 
-#include "level/panel_tools.h"
+#include "panels/panel_tools.h"
 #include "state/game_data.h"
 
 void ModalPanel::freeze() { GameData::getInstance().lockGame(true, true); }
@@ -23,7 +23,7 @@ void ModalPanel::open(double seconds, std::function<void()> shown) {
     beginShowing();
     writeLabels();
     freeze();
-    panel::slideTo(slider(), kShownY, seconds, std::move(shown));
+    panel::slideTo(slider(), panel::kShownY, seconds, std::move(shown));
 }
 
 void ModalPanel::slideOut(float hiddenY, double seconds, std::function<void()> hidden) {

@@ -1,6 +1,6 @@
 #pragma once
-// The black fades of the menu screens: a screen opens from black and clears in a second,
-// and leaves by darkening for a second before the next scene loads. While the mask shows
+// The black fades of the menu screens and of a level: a screen opens from black and clears
+// in a second, and leaves by darkening for a second before the next scene loads. While the mask shows
 // (any fade runs) a request to leave is refused, so a second tap never starts a second load.
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "frontend/screen_fade.h"
+#include "panels/screen_fade.h"
 
 #include "engine/log.h"
 #include "engine/runtime.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/ui.h"
-#include "frontend/singleton.h"
+#include "state/singleton.h"
 
 using LanguageTable = std::map<std::string, std::string>;
 

@@ -20,8 +20,8 @@
 //         void showMe() { open(); }                        // labels, freeze, slide in
 //         void OnClick(eng::GameObject* g) {
 //             if (!takeAnswer(g, {"btnClose", "btnShop"})) return;  // click; one answer per showing
-//             if (g->name() == "btnClose") slideOut(460, kSlideSec, panel::whileAlive(this, &PanelPause::OnHideCompleted));
-//             if (g->name() == "btnShop") { slideOut(460, kSlideSec, {}); passTo<PanelBuyCoin>(shop.get()); }
+//             if (g->name() == "btnClose") slideOut(460, panel::kSlideSec, panel::whileAlive(this, &PanelPause::OnHideCompleted));
+//             if (g->name() == "btnShop") { slideOut(460, panel::kSlideSec, {}); passTo<PanelBuyCoin>(shop.get()); }
 //         }
 //         void OnHideCompleted() { closeAfterSlide(); }    // goes; releases play unless handed over
 //     protected:
@@ -38,13 +38,10 @@
 
 #include "engine/component.h"
 #include "engine/gameobject.h"
-#include "level/panel_tools.h"  // panel::whileAlive, panel::playSfx and the label helpers
+#include "panels/panel_tools.h"  // panel::whileAlive, panel::playSfx and the label helpers
 
 class ModalPanel : public eng::Component {
 public:
-    static constexpr float kShownY = 40;     // local y of the sliding child while shown
-    static constexpr double kSlideSec = 1.0;  // the usual slide, in and out
-
     // Opens the panel on `g`: shows the object and calls showMe() of its `P`. Returns that
     // panel (null when `g` is null or carries none).
     template <class P>
@@ -72,9 +69,9 @@ protected:
     // The sliding child: the object named "panel" below this one, looked up each time.
     virtual eng::GameObject* slider() const;
 
-    // Writes the labels, freezes play and slides in to kShownY over `seconds`; `shown` runs
+    // Writes the labels, freezes play and slides in to panel::kShownY over `seconds`; `shown` runs
     // when the slide ends. Starts a new showing (see takeAnswer).
-    void open(double seconds = kSlideSec, std::function<void()> shown = {});
+    void open(double seconds = panel::kSlideSec, std::function<void()> shown = {});
     // Slides out to `hiddenY` over `seconds`; `hidden` runs when the slide ends.
     void slideOut(float hiddenY, double seconds, std::function<void()> hidden);
     // The end of a hide: the panel's object goes, and play is released unless the panel

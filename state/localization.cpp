@@ -1,4 +1,4 @@
-#include "frontend/localization.h"
+#include "state/localization.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "level/panel_tools.h"
+#include "panels/panel_tools.h"
 
 #include <cctype>
 
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "frontend/localization.h"
+#include "state/localization.h"
 #include "state/game_manager.h"
 
 namespace panel {
