@@ -63,12 +63,21 @@ void Absorber::swallowHero(eng::GameObject& group) {
     for (auto& child : group.children()) {
         eng::GameObject& part = *child;
         if (auto* balloon = part.getComponent<Balloon>(); balloon && !balloon->burst()) balloon->explode();
+        if (auto* balloon = part.getComponent<SimpleBalloon>(); balloon && !balloon->burst()) balloon->explode();
         if (part.getComponent<eng::Rigidbody>()) {
             swallow(part);
         } else if (!part.removalPending()) {
             eng::destroy(&part, kRemoveAfterSec);
         }
     }
+}
+
+// A body on a rope or a hinge would be held back by it: each physics step undoes the glide,
+// so a hero's balloon drawn in by the area never reached the trigger that takes the whole
+// hero, and went alone. What is drawn in lets go of every joint that holds it.
+void Absorber::letGo(eng::Rigidbody& body) {
+    for (eng::Joint* j : eng::findObjectsOfType<eng::Joint>())
+        if (j->gameObject() == body.gameObject() || j->connectedBody.get() == &body) j->setEnabled(false);
 }
 
 bool Absorber::alreadySwallowed(const eng::GameObject& g) const {
@@ -81,7 +90,10 @@ void Absorber::swallow(eng::GameObject& g) {
     std::erase_if(swallowed_, [](const eng::Ref<eng::GameObject>& r) { return !r; });
     if (alreadySwallowed(g)) return;
     swallowed_.emplace_back(&g);
-    if (auto* body = g.getComponent<eng::Rigidbody>()) body->mass = kSwallowedMass;
+    if (auto* body = g.getComponent<eng::Rigidbody>()) {
+        body->mass = kSwallowedMass;
+        letGo(*body);
+    }
     const eng::Vec2 centre = transform().position();
     const double seconds = eng::distance(g.transform().position(), centre) / kPullSpeed;
     eng::tween::move(&g, centre, seconds).ease(eng::Ease::Linear);

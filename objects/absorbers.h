@@ -5,8 +5,8 @@
 //
 // Every frame it pulls in each body (an object with a Rigidbody) overlapping its area, unless
 // the body is its sibling: mass 0.1, a straight glide to its centre at 10 units a second, gone
-// 0.2 s later. A hero part touching its trigger bursts the hero's balloons and takes the
-// whole hero. It does not report the level lost: the hero's own watch (Hero) does.
+// 0.2 s later; a body drawn in lets go of the joints that hold it (a balloon's rope). A hero
+// part touching its trigger bursts the hero's balloons and takes the whole hero. It does not report the level lost: the hero's own watch (Hero) does.
 #include <vector>
 
 #include "engine/component.h"
@@ -35,6 +35,7 @@ private:
     void swallowHero(eng::GameObject& group);
     bool isSibling(const eng::GameObject& g) const;
     bool alreadySwallowed(const eng::GameObject& g) const;
+    static void letGo(eng::Rigidbody& body);
 
     eng::Ref<eng::GameObject> hero;
     eng::Vec2 pt1, pt2;

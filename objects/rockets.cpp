@@ -23,11 +23,15 @@ ENG_REGISTER_COMPONENT(Brellora::Rocket, "Rocket") { Brellora::RocketMessages::d
 
 namespace Brellora {
 
+// An exploded rocket stays where it blew up: its rotation was reset for the blast, so a late
+// "fire" (a switch thrown afterwards) would send the remains off sideways.
 void Rocket::onPointerDown(const eng::PointerInfo& /*p*/) {
-    if (TouchFire) fired = true;
+    if (TouchFire && !isExplode) fired = true;
 }
 
-void Rocket::fire() { fired = true; }
+void Rocket::fire() {
+    if (!isExplode) fired = true;
+}
 
 void Rocket::update() {
     if (!fired) return;

@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/sprite.h"
+#include "engine/time.h"
 #include "engine/types.h"
 #include "level/main_script.h"
 #include "objects/balloons.h"
@@ -124,6 +125,26 @@ void Hero::start() {
     eng::Transform* t = gameObject()->transform().find("torso");
     torso = t ? &t->gameObject() : gameObject();
     hadTorso = t != nullptr;
+    hadBalloons = hasBalloonLeft();
+}
+
+bool Hero::hasBalloonLeft() const {
+    for (auto& child : gameObject()->children()) {
+        if (auto* b = child->getComponent<Balloon>(); b && !b->burst()) return true;
+        if (auto* b = child->getComponent<SimpleBalloon>(); b && !b->burst()) return true;
+    }
+    return false;
+}
+
+bool Hero::strandedWithoutBalloons() {
+    eng::GameObject* body = torso.get();
+    auto* rb = body ? body->getComponent<eng::Rigidbody>() : nullptr;
+    if (!hadBalloons || !rb || hasBalloonLeft() || rb->velocity().length() > kStillSpeed) {
+        stillFor = 0;
+        return false;
+    }
+    stillFor += eng::Time::deltaTime();
+    return stillFor >= kStillSec;
 }
 
 void Hero::arrive(eng::Vec2 gateCentre) {
@@ -149,7 +170,8 @@ void Hero::fixedUpdate() {
 void Hero::update() {
     eng::GameObject* body = torso.get();
     const bool swallowed = !body && hadTorso;
-    if (!swallowed && (!body || body->transform().position().y <= kLostAboveY)) return;
+    const bool stranded = strandedWithoutBalloons();
+    if (!swallowed && !stranded && (!body || body->transform().position().y <= kLostAboveY)) return;
     GameData& gd = GameData::getInstance();
     // A reported win (locked, waiting for its panel) or an open panel is left alone.
     if (gd.isWin || gd.isFail || gd.isLock()) return;

@@ -64,10 +64,13 @@ public:
 // while the level runs is lost. The goal is the only way to win, so a straight climb
 // never skips a level's puzzle. A hero that reached the goal is caught there: his torso
 // glides to the gate's centre and stays, the balloons above him, while the win panel comes.
-// A hero whose torso is gone (an absorber took it) is lost too.
+// A hero whose torso is gone (an absorber took it) is lost too, and so is a hero left with
+// no balloon at all (burst or taken) once he lies still: nothing can lift him any more.
 class Hero : public eng::Component {
 public:
     static constexpr float kLostAboveY = 11;
+    static constexpr float kStillSpeed = 0.15f;  // units per second
+    static constexpr double kStillSec = 1.0;
     static constexpr float kCatchRate = 6;      // per second: speed = rate × distance
     static constexpr float kCatchMaxSpeed = 5;  // units per second
 
@@ -78,9 +81,16 @@ public:
     void arrive(eng::Vec2 gateCentre);
     bool caught() const { return isCaught; }
 
+    // A balloon of the hero's that has not burst is still there.
+    bool hasBalloonLeft() const;
+
 private:
+    bool strandedWithoutBalloons();
+
     eng::Ref<eng::GameObject> torso;
     bool hadTorso = false;
+    bool hadBalloons = false;
+    double stillFor = 0;  // seconds the balloonless torso has lain still
     bool isCaught = false;
     eng::Vec2 restAt;  // where the torso comes to rest
 };

@@ -106,6 +106,22 @@ TEST(Absorbers, AHeroPartInTheTriggerBurstsTheBalloonsTakesTheWholeHeroAndTheLev
     EXPECT_FALSE(L.log.containsError(""));
 }
 
+// The drawn-in balloon used to be held back by its rope every step, never reached the trigger
+// that takes the hero, and went alone, leaving the hero stranded on the ledge.
+TEST(Absorbers, AOneBalloonHeroRisingUnderTheTemplateIsSwallowedAndTheLevelLost) {
+    rig::Level L;
+    ASSERT_TRUE(L.load(15, R"({"name": "ledge", "position": [0, -7.15], "components": [{"type": "BoxCollider", "size": [6, 0.6]}]},
+        {"template": "HeroSingle", "name": "hero", "position": [0, -6]},
+        {"template": "Absorber", "name": "absorber", "position": [0, 3]})"));
+    L.anyAt("hero/balloon")->getComponent<eng::Rigidbody>()->clearConstraints();  // the hero let go
+    for (int i = 0; i < 600 && !L.gd().isFail; ++i) L.rt.frame(rig::kFrameSec);
+    EXPECT_EQ(L.anyAt("hero/torso"), nullptr) << "the whole hero went in";
+    EXPECT_TRUE(L.gd().isFail);
+    L.run(1.1);
+    EXPECT_TRUE(L.shown("GameUI/panelFail"));
+    EXPECT_GE(L.sounds("balloon"), 1) << "the balloon burst as it went";
+}
+
 TEST(AbsorberSandbox, TakesTheFallingStoneSparesItsSiblingCrateAndSwallowsTheHero) {
     rig::Level L;
     ASSERT_TRUE(sandbox::play(L, "sandbox_absorber", 6));

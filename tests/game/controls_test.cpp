@@ -218,7 +218,7 @@ TEST(Rockets, ItFliesThroughBalloonsAndExplodesAgainstTheExplosiveBehindThem) {
     EXPECT_NE(L.anyAt("hero/balloon"), nullptr);
 }
 
-TEST(Rockets, AnIdleRocketToldToExplodeExplodesWhereItStands) {
+TEST(Rockets, AnIdleRocketToldToExplodeExplodesWhereItStandsAndAFireAfterwardsLeavesItThere) {
     rig::Level L;
     ASSERT_TRUE(L.load(8, rocket("rocket", 0, 0, 45)));
     L.anyAt("rocket")->sendMessage("explode");
@@ -226,6 +226,12 @@ TEST(Rockets, AnIdleRocketToldToExplodeExplodesWhereItStands) {
     EXPECT_TRUE(r->exploded());
     EXPECT_FALSE(r->flying());
     EXPECT_EQ(positionOf(L, "rocket"), eng::Vec2{});
+    // A switch thrown after the blast, and a press on the remains.
+    L.anyAt("rocket")->sendMessage("fire");
+    Hand{*r}.press({});
+    L.run(0.5);
+    EXPECT_FALSE(r->flying());
+    EXPECT_EQ(positionOf(L, "rocket"), eng::Vec2{}) << "the remains do not fly off sideways";
 }
 
 }  // namespace

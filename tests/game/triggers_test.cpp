@@ -224,4 +224,28 @@ TEST(HeroWatch, TheGoalHoldsAHeroWhoseWinWasTakenAndLetsALostOneFlyOn) {
     }
 }
 
+TEST(HeroWatch, AHeroLeftWithNoBalloonIsLostOnceHeLiesStill) {
+    struct Row {
+        const char* what;
+        bool burstBalloon, torsoMoving;
+        bool fails;
+    };
+    for (const Row& r : {Row{"balloon gone, lying still", true, false, true},
+                         Row{"balloon gone, still falling", true, true, false},
+                         Row{"balloon kept, lying still", false, false, false}}) {
+        SCOPED_TRACE(r.what);
+        rig::Level L;
+        ASSERT_TRUE(L.load(2, R"({"name": "hero", "components": [{"type": "Hero"}], "children": [)" + mover("torso", 0, 0) +
+                                  R"(, {"name": "balloon", "position": [0, 3], "components": [
+                {"type": "Rigidbody", "isKinematic": true}, {"type": "CircleCollider", "radius": 0.5},
+                {"type": "Animator"}, {"type": "SimpleBalloon"}]}]})"));
+        if (r.burstBalloon) L.anyAt("hero/balloon")->getComponent<Brellora::SimpleBalloon>()->explode();
+        if (r.torsoMoving) L.anyAt("hero/torso")->getComponent<eng::Rigidbody>()->setVelocity({0, -2});
+        L.run(0.8);
+        EXPECT_FALSE(L.gd().isFail) << "not before he has lain still a second";
+        L.run(0.5);
+        EXPECT_EQ(L.gd().isFail, r.fails);
+    }
+}
+
 }  // namespace
