@@ -31,6 +31,8 @@ constexpr float kFanSwingUnits = 0.9f;   // how far the hand moves the fan switc
 constexpr double kStreakSec = 0.6;       // one streak's flight
 constexpr float kStreakLength = 2.6f;    // world units the wind is shown along
 const eng::Vec2 kApproach{0.9f, -1.1f};  // the hand comes in from the lower right
+const eng::Color kBlowColour{0.3f, 0.62f, 1.0f, 1.0f};
+const eng::Color kSuckColour{1.0f, 0.62f, 0.2f, 1.0f};
 
 float smooth(float u) { return u * u * (3 - 2 * u); }
 }  // namespace
@@ -289,18 +291,36 @@ void GestureGuide::finish(bool used) {
 
 // Streaks leave the fan's mouth while the hand holds the switch to the blowing side and
 // stream into it while it holds the sucking side.
+void GestureGuide::buildWind() {
+    auto sprite = [&](const char* name, const char* image, eng::Vec2 size) {
+        eng::GameObject* g = eng::runtime().createObject(name, &gameObject()->transform());
+        auto* r = g->addComponent<eng::SpriteRenderer>();
+        r->sprite = image;
+        r->size = size;
+        r->sortingOrder = GhostHandView::kSortingOrder;
+        g->setActive(false);
+        return g;
+    };
+    for (int i = 0; i < kStreaks; ++i) streaks_.emplace_back(sprite("windStreak", "wind_streak", {1.8f, 0.32f}));
+    arrow_ = sprite("windArrow", "guide_arrow", {2.0f, 1.25f});
+}
+
 void GestureGuide::drawWind(int wind, double dt) {
     if (kind_ != GestureKind::FanSwitch) return;
     if (streaks_.empty()) {
         if (wind == 0) return;
-        for (int i = 0; i < kStreaks; ++i) {
-            eng::GameObject* g = eng::runtime().createObject("windStreak", &gameObject()->transform());
-            auto* r = g->addComponent<eng::SpriteRenderer>();
-            r->sprite = "wind_streak";
-            r->size = {1.8f, 0.32f};
-            r->sortingOrder = GhostHandView::kSortingOrder;
-            r->tint = {0.85f, 0.95f, 1.0f, 0.0f};
-            streaks_.emplace_back(g);
+        buildWind();
+    }
+    // The arrow points out of the fan while it blows and into it while it sucks.
+    if (eng::GameObject* arrow = arrow_.get()) {
+        arrow->setActive(wind != 0);
+        if (wind != 0) {
+            const float heading = facing_ * static_cast<float>(wind);
+            const float pulse = 1.0f + 0.08f * std::sin(static_cast<float>(windClock_) * 9.0f);
+            arrow->transform().setPosition(mouth_ + eng::Vec2{facing_ * (0.9f + kStreakLength / 2), 0});
+            arrow->transform().setLocalScale({heading * pulse, pulse});
+            auto* r = arrow->getComponent<eng::SpriteRenderer>();
+            r->tint = wind > 0 ? kBlowColour : kSuckColour;
         }
     }
     windClock_ = wind == 0 ? 0 : windClock_ + dt;
@@ -311,12 +331,14 @@ void GestureGuide::drawWind(int wind, double dt) {
         if (wind == 0) continue;
         const double phase = std::fmod(windClock_ / kStreakSec + static_cast<double>(i) / kStreaks, 1.0);
         const float u = static_cast<float>(wind > 0 ? phase : 1.0 - phase);  // 0 at the mouth
-        const float lane = (static_cast<float>(i) - (kStreaks - 1) / 2.0f) * 0.45f;
+        const float lane = (static_cast<float>(i) - (kStreaks - 1) / 2.0f) * 0.5f;
         g->transform().setPosition(mouth_ + eng::Vec2{facing_ * (0.5f + u * kStreakLength), lane});
         // The streak's bright end leads the way it moves.
         const float heading = facing_ * static_cast<float>(wind);
         g->transform().setLocalScale({heading, 1});
+        // Blowing air is blue, sucked air warm, so the two sides read apart even at a glance.
         auto* r = g->getComponent<eng::SpriteRenderer>();
+        r->tint = wind > 0 ? kBlowColour : kSuckColour;
         r->tint.a = std::sin(static_cast<float>(phase) * kPi);
     }
 }

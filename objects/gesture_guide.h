@@ -68,6 +68,7 @@ private:
     void layOutFan();
     void key(double afterSec, eng::Vec2 tip, bool pressed, float alpha, int wind = 0);
     void drawWind(int wind, double dt);
+    void buildWind();
 
     GestureKind kind_ = GestureKind::None;
     GhostHandView hand_;
@@ -80,6 +81,7 @@ private:
     std::vector<Key> keys_;
     std::vector<Watched> watched_;
     std::vector<eng::Ref<eng::GameObject>> streaks_;
+    eng::Ref<eng::GameObject> arrow_;  // the way the air goes
     double clock_ = 0;
     double windClock_ = 0;
     float stepBack_ = 1;  // 1 shown, 0 stepped back while the player's finger is down

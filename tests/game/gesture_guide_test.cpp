@@ -189,3 +189,27 @@ TEST(GestureGuideSandbox, TheBarAndSwitchGuidesGoOnceUsedAndTheOthersKeepShowing
 }
 
 }  // namespace
+
+namespace {
+
+// The first level that brings each kind of control shows its gesture.
+TEST(GestureGuideLevels, TheFirstLevelOfEachKindOfControlHoldsItsGuide) {
+    struct Row {
+        int level;
+        GestureKind kind;
+    };
+    for (const Row& r : {Row{2, GestureKind::FanSwitch}, Row{4, GestureKind::DragBar}, Row{7, GestureKind::Valve},
+                         Row{8, GestureKind::Switch}, Row{14, GestureKind::Item}}) {
+        SCOPED_TRACE("level " + std::to_string(r.level));
+        rig::Level L;
+        ASSERT_TRUE(L.rt.loadSceneNow("level" + std::to_string(r.level)));
+        L.run(2);
+        auto guides = eng::findObjectsOfType<GestureGuide>();
+        ASSERT_EQ(guides.size(), 1u);
+        EXPECT_EQ(guides[0]->kind(), r.kind);
+        EXPECT_TRUE(guides[0]->showing());
+        EXPECT_FALSE(L.log.containsError(""));
+    }
+}
+
+}  // namespace
