@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/animator.h"
+#include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/sprite.h"
@@ -67,7 +68,11 @@ eng::Vec2 Bee::chooseTarget() {
 // ---------------- flight ----------------
 
 void Bee::fixedUpdate() {
-    if (isExplode || !hero) return;
+    if (isExplode) {
+        restWhenOutOfView();
+        return;
+    }
+    if (!hero) return;
     target_ = chooseTarget();
     faceTorso();
     steerTowards(target_);
@@ -118,6 +123,17 @@ void Bee::explode() {
     isExplode = true;
     if (auto* harmer = g.getComponent<Harmer>()) eng::destroy(harmer);
     stopBuzz();
+}
+
+// A dead bee falls until it is out of sight, then costs the physics step nothing more.
+void Bee::restWhenOutOfView() {
+    auto* body = getComponent<eng::Rigidbody>();
+    if (!body || !body->simulated) return;
+    const eng::Camera* camera = eng::Camera::main();
+    const float viewBottom = camera ? camera->transform().position().y - camera->orthographicSize : -9.0f;
+    if (transform().position().y > viewBottom - kRestBelowView) return;
+    body->setVelocity({0, 0});
+    body->simulated = false;
 }
 
 // ---------------- buzz ----------------

@@ -6,7 +6,8 @@
 // A bee flies at the hero's balloons in a 40-step cycle: 21 physics steps towards one of the
 // first two children of "hero" (the torso once a target is gone), then 19 towards random
 // points of the level. It dies on "explode" or a hard hit by a harmer that is not a bee:
-// it turns black, turns over and falls out of the level.
+// it turns black, turns over and falls out of the level. Once it has fallen below the
+// camera's view its body leaves the physics world: the object stays, still and unseen.
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     static constexpr int kRandomMin = -10, kRandomMax = 9;  // inclusive range of a random point
     // The animator's float that beats the wings while the bee lives.
     static constexpr const char* kWingsFloat = "fly";
+    // How far below the bottom of the view a dead bee falls before it is laid to rest.
+    static constexpr float kRestBelowView = 2;
 
     void start() override;
     void fixedUpdate() override;
@@ -44,6 +47,7 @@ private:
     eng::Vec2 chooseTarget();
     void faceTorso();
     void steerTowards(eng::Vec2 goal);
+    void restWhenOutOfView();
     void startBuzz();
     void stopBuzz();
 

@@ -154,6 +154,22 @@ TEST_F(Bees, ExplodeKillsTheBeeAndEveryFurtherExplodeTurnsItOverAgain) {
     EXPECT_NE(L.anyAt("bee"), nullptr) << "and is not removed";
 }
 
+TEST_F(Bees, ADeadBeeFallsOutOfViewAndThenRestsThere) {
+    eng::GameObject& g = beeObject();
+    auto* body = g.getComponent<eng::Rigidbody>();
+    g.sendMessage("explode");
+    L.run(1);
+    EXPECT_TRUE(body->simulated) << "still falling in view at y " << g.transform().position().y;
+    L.run(7);  // a dead bee sinks at about 4 units a second
+    const eng::Vec2 rest = g.transform().position();
+    EXPECT_LT(rest.y, -9 - Bee::kRestBelowView) << "below the view";
+    EXPECT_GT(rest.y, -9 - Bee::kRestBelowView - 1) << "and laid to rest soon after it left it";
+    EXPECT_FALSE(body->simulated);
+    L.run(2);
+    EXPECT_EQ(g.transform().position().y, rest.y) << "a resting bee no longer falls";
+    EXPECT_NE(L.anyAt("bee"), nullptr) << "and is still there";
+}
+
 TEST(BeeCollisions, AHardHitByAHarmerKillsTheBeeAndSetsTheHarmerOff) {
     struct Row {
         const char* what;

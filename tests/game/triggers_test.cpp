@@ -64,6 +64,15 @@ TEST(EndTriggers, AFailTriggerGoesEvenWhenTheControllerRefusesItsReport) {
     EXPECT_FALSE(L.gd().isFail);
 }
 
+TEST(EndTriggers, TheFailPitKeepsItsSpikeStripWhenTheHeroFallsIn) {
+    rig::Level L;
+    ASSERT_TRUE(L.load(2, std::string(R"({"template": "FailPit", "name": "failZone"},)") + mover("torso", 0, 0)));
+    moveTo(L, "torso", 0, -9.75);
+    EXPECT_TRUE(L.gd().isFail);
+    EXPECT_EQ(L.anyAt("failZone/trigger"), nullptr) << "the trigger reports once";
+    for (const char* strip : {"failZone/pit0", "failZone/pit2", "failZone/pit4"}) EXPECT_NE(L.anyAt(strip), nullptr) << strip;
+}
+
 TEST(StopTrigger, FreezesOnlyTheHeightOfBalloonsEnteringWithinASecond) {
     const std::string frozenTurn = R"(, {"type": "Balloon"})";
     rig::Level L;
