@@ -4,6 +4,9 @@
 # - the same replay with every event 0.1 s later still wins with three stars;
 # - the replay played twice ends with the same hash of every body (the game is deterministic);
 # - with no input the level is not won;
+# - from level 2 on, releasing the hero alone at any moment from 1 s to 15 s (every 0.5 s)
+#   does not win (levels still being reworked are listed in SWEEP_PENDING: their wins are
+#   printed, not failed);
 # - its name and hint are in every language file, on one line each.
 # Usage: levels.sh <path-to-zephlume-binary> [level numbers...]
 set -euo pipefail
@@ -12,11 +15,16 @@ shift
 cd "$(dirname "$0")/../.."
 exec python3 - "$game" "$@" <<'PY'
 import json, os, re, subprocess, sys, tempfile
+from concurrent.futures import ThreadPoolExecutor
 
 game, only = sys.argv[1], set(sys.argv[2:])
 LAST_LEVEL = 18
 PAR = lambda n: 15 if n == 1 else 10
 SHIFT = 0.1
+SWEEP_TIMES = [1 + 0.5 * i for i in range(29)]  # 1 s to 15 s
+SWEEP_SECONDS = 40
+# Levels whose hero-alone wins are still being mended; take a level off once it passes.
+SWEEP_PENDING = {11}
 
 def levels():
     with open("assets/scenes/build.json") as f:
@@ -72,7 +80,23 @@ def texts(path):
 
 LANGS = {name: texts(f"assets/lang/{name}.txt") for name in ("en", "cn")}
 
+def hero_alone_wins(level, tmp):
+    """The release times at which pressing only the hero wins the level."""
+    def run(t):
+        path = os.path.join(tmp, f"level{level}_alone_{t}.txt")
+        with open(path, "w") as f:
+            f.write(f"{t:.2f} press @hero/torso\n{t + 0.1:.2f} release\n")
+        report, log = play(level, path, SWEEP_SECONDS)
+        if report is None:
+            return t, f"no report; its log:\n{log}"
+        prefs = report.get("prefs", {})
+        return t, f"levelScore_{level}" in prefs or f"levelStar_{level}" in prefs
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        results = list(pool.map(run, SWEEP_TIMES))
+    return results
+
 failures = []
+notes = []
 checked = 0
 with tempfile.TemporaryDirectory() as tmp:
     for n in levels():
@@ -108,7 +132,18 @@ with tempfile.TemporaryDirectory() as tmp:
         idle_prefs = reports["idle"].get("prefs", {})
         if f"levelScore_{n}" in idle_prefs or f"levelStar_{n}" in idle_prefs:
             failures.append(f"level{n}: won without any input: {idle_prefs}")
+        if n >= 2:
+            results = hero_alone_wins(n, tmp)
+            for t, r in results:
+                if isinstance(r, str):
+                    failures.append(f"level{n}: the hero released alone at {t} s gave {r}")
+            wins = [t for t, r in results if r is True]
+            if wins:
+                line = f"level{n}: releasing the hero alone wins at {', '.join(map(str, wins))} s"
+                (notes if n in SWEEP_PENDING else failures).append(line)
 
+for note in notes:
+    print("pending: " + note)
 for f in failures:
     print(f)
 if checked == 0:
