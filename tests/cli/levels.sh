@@ -24,7 +24,7 @@ SHIFT = 0.1
 SWEEP_TIMES = [1 + 0.5 * i for i in range(29)]  # 1 s to 15 s
 SWEEP_SECONDS = 40
 # Levels whose hero-alone wins are still being mended; take a level off once it passes.
-SWEEP_PENDING = {11}
+SWEEP_PENDING = set()
 
 def levels():
     with open("assets/scenes/build.json") as f:
