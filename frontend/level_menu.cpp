@@ -11,12 +11,13 @@
 #include "engine/runtime.h"
 #include "engine/settings.h"
 #include "engine/types.h"
-#include "state/localization.h"
-#include "panels/screen_fade.h"
 #include "panels/panel_tools.h"
+#include "panels/screen_fade.h"
 #include "publisher/zr_ad_manager.h"
 #include "state/game_data.h"
 #include "state/game_manager.h"
+#include "state/levels.h"
+#include "state/localization.h"
 #include "state/music_script.h"
 
 ENG_REGISTER_COMPONENT(LevelMenu, "LevelMenu") {
@@ -43,7 +44,6 @@ constexpr float kDimDotAlpha = 0.5f;
 constexpr float kLockWobbleDegrees = 14;
 constexpr double kLockWobbleSec = 0.35;
 
-std::string levelScene(int level) { return "level" + std::to_string(level); }
 
 void setImageEnabled(eng::GameObject* g, bool on) {
     if (auto* image = g ? g->getComponent<eng::Image>() : nullptr) image->setEnabled(on);
@@ -66,8 +66,8 @@ void LevelMenu::start() {
     groups.clear();
     if (eng::GameObject* strip = mainContainer.get())
         for (auto& child : strip->children()) groups.emplace_back(child.get());
-    eng::log::info("level select: open, " + std::to_string(std::clamp(gd.levelPassed, 1, GameData::totalLevel)) + " of " +
-                   std::to_string(GameData::totalLevel) + " levels to play");
+    eng::log::info("level select: open, " + std::to_string(std::clamp(gd.levelPassed, 1, levels::count())) + " of " +
+                   std::to_string(levels::count()) + " levels to play");
 }
 
 void LevelMenu::initView() {
@@ -77,7 +77,7 @@ void LevelMenu::initView() {
     auto* bgRect = bg ? bg->getComponent<eng::RectTransform>() : nullptr;
     const float W = bgRect ? bgRect->rectSize().x : eng::kReferenceWidth;
 
-    pages = perpage > 0 ? (GameData::totalLevel - 1) / perpage : 0;
+    pages = perpage > 0 ? (levels::count() - 1) / perpage : 0;
     pageDots.clear();
     if (eng::GameObject* d = dot.get()) {
         for (int i = 0; i <= pages; ++i) {
@@ -100,13 +100,13 @@ void LevelMenu::initView() {
     gContainer.emplace_back(firstPage);
     button->transform().setLocalScale({1, 1});
     const float pageY = firstPage->transform().localPosition().y;
-    for (int t = perpage, c = 1; perpage > 0 && t < GameData::totalLevel; t += perpage, ++c) {
+    for (int t = perpage, c = 1; perpage > 0 && t < levels::count(); t += perpage, ++c) {
         eng::GameObject* clone = rt.instantiate(*firstPage, firstPage->transform().parent());
         clone->transform().setLocalPosition({W * static_cast<float>(c), pageY});
         gContainer.emplace_back(clone);
     }
 
-    for (int j = 0; j < GameData::totalLevel; ++j) {
+    for (int j = 0; j < levels::count(); ++j) {
         const std::size_t pageIndex = perpage > 0 ? static_cast<std::size_t>(j / perpage) : 0;
         eng::GameObject* into = gContainer[std::min(pageIndex, gContainer.size() - 1)].get();
         eng::GameObject* b = rt.instantiate(*button, &into->transform());
@@ -116,7 +116,7 @@ void LevelMenu::initView() {
         b->transform().setLocalScale({1, 1});
         showButton(b, j + 1);
         const bool open = j == 0 || j < gd.levelPassed;
-        b->setName(levelScene(j + 1));
+        b->setName(levels::sceneName(j + 1));
         bindClick(b, open);
         if (open) setImageEnabled(panel::findDeep(b, "lock"), false);
     }
@@ -154,9 +154,9 @@ int LevelMenu::levelOfButton(eng::GameObject* button) const {
         const char* text = label->text.c_str();
         char* end = nullptr;
         const long n = std::strtol(text, &end, 10);
-        if (end != text && n > 0 && n <= GameData::totalLevel) return static_cast<int>(n);
+        if (end != text && n > 0 && n <= levels::count()) return static_cast<int>(n);
     }
-    return panel::levelNumberOf(button->name());
+    return levels::numberOf(button->name());
 }
 
 // ---------------- level clicks and the rewarded unlock ----------------
@@ -207,22 +207,16 @@ void LevelMenu::wobbleLock(eng::GameObject* button) {
 void LevelMenu::ADlevel() {
     GameData& gd = GameData::getInstance();
     eng::log::info(std::to_string(gd.cLevel));
-    const int a = gd.cLevel < GameData::totalLevel ? gd.cLevel + 1 : 0;
-    if (gd.levelPassed >= a) return;
+    if (!levels::canOpen(gd.cLevel + 1)) return;
     eng::log::info("654654654654654");
-    eng::log::info("saving..");
-    eng::Settings& prefs = eng::prefs();
-    prefs.setInt("levelPassed", a);
-    gd.levelPassed = a;
-    prefs.setInt("tipRemain", gd.tipRemain);
-    prefs.flush();
+    levels::openLevel(gd.cLevel + 1);
 }
 
 void LevelMenu::continueLevel() {
     GameData& gd = GameData::getInstance();
-    gd.cLevel = std::min(gd.levelPassed, GameData::totalLevel);
+    gd.cLevel = std::min(gd.levelPassed, levels::count());
     if (gd.cLevel <= 0) gd.cLevel = 1;
-    fadeIn(levelScene(gd.cLevel));
+    fadeIn(levels::sceneName(gd.cLevel));
     panel::playSfx("click");
     panel::askForInterstitial();
 }

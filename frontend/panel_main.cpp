@@ -7,14 +7,16 @@
 #include "engine/runtime.h"
 #include "engine/settings.h"
 #include "engine/types.h"
-#include "state/localization.h"
-#include "panels/screen_fade.h"
-#include "panels/panel_tools.h"
 #include "level/skip_panels.h"
+#include "panels/panel_tools.h"
+#include "panels/screen_fade.h"
 #include "state/const.h"
 #include "state/game_data.h"
 #include "state/game_manager.h"
+#include "state/levels.h"
+#include "state/localization.h"
 #include "state/music_script.h"
+#include "state/stored_keys.h"
 
 ENG_REGISTER_COMPONENT(PanelMain, "PanelMain") {
     t.field("titleCN", &PanelMain::titleCN);
@@ -49,7 +51,7 @@ void PanelMain::start() {
     // The menu has its music whatever state the switch was drawn in.
     if (gd.isSoundOn == 0) services().playMusic("bgmusic", false);
     if (Localization* loc = Localization::Instance()) loc->SetLanguage(GameData::GetSystemLaguage() ? 1 : 0);
-    gd.coin = eng::prefs().getInt("coin", 0);
+    gd.coin = eng::prefs().getInt(keys::kCoin, 0);
     initView();
     eng::log::info("main menu: open");
 }
@@ -90,7 +92,7 @@ void PanelMain::OnClick(eng::GameObject* g) {
 
 void PanelMain::continueGame() {
     GameData& gd = GameData::getInstance();
-    gd.cLevel = std::min(gd.levelPassed, GameData::totalLevel);
+    gd.cLevel = std::min(gd.levelPassed, levels::count());
     if (gd.cLevel <= 0) gd.cLevel = 1;
     fadeIn("level" + std::to_string(gd.cLevel));
 }
@@ -111,12 +113,12 @@ void PanelMain::OnToggle(eng::GameObject* toggle) {
         gd.isSoundOn = t->isOn ? 1 : 0;
         if (t->isOn) services().stopBGMusic();
         else services().playMusic("bgmusic", false);
-        eng::prefs().setInt("sound", gd.isSoundOn);
+        eng::prefs().setInt(keys::kSound, gd.isSoundOn);
     } else if (name == "ToggleSfx") {
         gd.isSfxOn = t->isOn ? 1 : 0;
         if (t->isOn) services().stopAllSFX();
         else if (initedToggle) panel::playSfx("click");
-        eng::prefs().setInt("sfx", gd.isSfxOn);
+        eng::prefs().setInt(keys::kSfx, gd.isSfxOn);
     }
 }
 

@@ -19,8 +19,8 @@
 #include "engine/audio.h"
 #include "engine/replay.h"
 #include "engine/settings.h"
-#include "state/localization.h"
 #include "fuzz/fuzz_common.h"
+#include "state/localization.h"
 
 namespace {
 

@@ -10,10 +10,12 @@
 #include "engine/time.h"
 #include "engine/types.h"
 #include "level/main_script.h"
-#include "panels/panel_tools.h"
 #include "level/skip_panels.h"
+#include "panels/panel_tools.h"
 #include "state/coins.h"
 #include "state/game_data.h"
+#include "state/prices.h"
+#include "state/stored_keys.h"
 
 ENG_REGISTER_COMPONENT(PanelDisplayTip, "PanelDisplayTip") {
     t.message("showMe", &PanelDisplayTip::showMe);
@@ -36,7 +38,7 @@ constexpr float kDisplayTipHiddenY = 500;
 
 // ---------------- PanelAskTip ----------------
 
-int PanelAskTip::price() const { return panel::kTipCost; }
+int PanelAskTip::price() const { return prices::kTip; }
 
 double PanelAskTip::showSec() const { return kAskTipShowSec; }
 
@@ -53,7 +55,7 @@ bool PanelAskTip::passOnForFree() {
 }
 
 void PanelAskTip::confirmed() {
-    if (coins::spend(panel::kTipCost)) passTo<PanelDisplayTip>(panelDisplayTip.get());
+    if (coins::spend(prices::kTip)) passTo<PanelDisplayTip>(panelDisplayTip.get());
 }
 
 // ---------------- PanelDisplayTip ----------------
@@ -102,7 +104,7 @@ void PanelNoTip::update() {
     }
     // Compared without adding to the stamp: a stored stamp near the integer limits must not overflow.
     if (stamp <= GameData::tipClockSeconds() - kFreeTipAfterSec) {
-        eng::prefs().setInt("tipRemain", 1);
+        eng::prefs().setInt(keys::kTipRemain, 1);
         gd.tipRemain = 1;
     }
 }

@@ -7,8 +7,8 @@
 
 #include "engine/component.h"
 #include "engine/gameobject.h"
-#include "panels/modal_panel.h"
 #include "level/question_panel.h"
+#include "panels/modal_panel.h"
 
 class PanelAskTip : public QuestionPanel {
 protected:

@@ -12,14 +12,16 @@
 #include "engine/time.h"
 #include "engine/tween.h"
 #include "engine/types.h"
-#include "state/localization.h"
-#include "panels/screen_fade.h"
 #include "level/game_main.h"
 #include "level/hint_panels.h"
-#include "panels/panel_tools.h"
 #include "level/skip_panels.h"
+#include "panels/panel_tools.h"
+#include "panels/screen_fade.h"
 #include "state/game_data.h"
 #include "state/game_manager.h"
+#include "state/levels.h"
+#include "state/localization.h"
+#include "state/stored_keys.h"
 
 ENG_REGISTER_COMPONENT(MainScript, "MainScript") {
     t.field("timeCount", &MainScript::timeCount);
@@ -58,7 +60,6 @@ GameManager& services() { return GameManager::getInstance(); }
 
 // Every advert hook of the level goes through here, so the log tells when one was reached.
 using panel::askForInterstitial;
-std::string levelScene(int level) { return "level" + std::to_string(level); }
 }  // namespace
 
 // ---------------- score and stars ----------------
@@ -82,14 +83,14 @@ void MainScript::start() {
     gd.resetData();
     eng::Time::setTimeScale(1);
     gameContainer = eng::runtime().find("gameContainer", true);
-    gd.coin = eng::prefs().getInt("coin", 0);
+    gd.coin = eng::prefs().getInt(keys::kCoin, 0);
     GameData::lastWindow = "game";
-    clevel = panel::currentLevelNumber();
+    clevel = levels::current();
     gd.cLevel = clevel;
     if (txtLevel) txtLevel->text = Localization::Get("levelname" + std::to_string(clevel));
     fadeOut();
     showCoins();
-    if (gd.cLevel >= GameData::totalLevel)
+    if (gd.cLevel >= levels::count())
         if (eng::GameObject* skip = eng::runtime().find("btnSkip", true)) skip->setActive(false);
     startRoutine(waitAsecond());
 }
@@ -109,7 +110,7 @@ void MainScript::showCoins() {
 
 void MainScript::buttonHandler(eng::GameObject* g) {
     if (!g) return;
-    const int level = panel::currentLevelNumber();
+    const int level = levels::current();
     GameData& gd = GameData::getInstance();
     const std::string& name = g->name();
     if (topBarIdle(name)) return;
@@ -222,10 +223,10 @@ void MainScript::loadLevelScene() {
 void MainScript::nextLevel() { fadeIn(nextLevelScene()); }
 
 bool MainScript::hasNextLevel() const {
-    return clevel >= 1 && clevel < GameData::totalLevel && eng::runtime().buildIndexOf(levelScene(clevel + 1)) >= 0;
+    return clevel >= 1 && clevel < levels::count() && eng::runtime().buildIndexOf(levels::sceneName(clevel + 1)) >= 0;
 }
 
-std::string MainScript::nextLevelScene() const { return hasNextLevel() ? levelScene(clevel + 1) : std::string("MainMenu"); }
+std::string MainScript::nextLevelScene() const { return hasNextLevel() ? levels::sceneName(clevel + 1) : std::string("MainMenu"); }
 
 void MainScript::showNoAds() {
     if (PanelNoAds* p = panelNoAds.get()) p->gameObject()->setActive(true);
@@ -248,10 +249,10 @@ eng::Routine MainScript::winRoutine() {
     GameData& gd = GameData::getInstance();
     eng::GameObject* p = panel::findDeep(panelWin.get(), "panel");
     // The last level offers no next level.
-    const char* hidden = gd.cLevel < GameData::totalLevel ? "btnTitle" : "btnNext";
+    const char* hidden = gd.cLevel < levels::count() ? "btnTitle" : "btnNext";
     if (eng::GameObject* b = panel::findDeep(p, hidden)) b->setActive(false);
     gd.isWin = true;
-    const int level = panel::currentLevelNumber();
+    const int level = levels::current();
     if (level >= kAdvertLevelStep && level % kAdvertLevelStep == 0) askForInterstitial();
     showEndPanel(panelWin.get());
     const LevelResult result = levelResult(timeCount, gd.getLevelBestScore());
@@ -294,37 +295,24 @@ void MainScript::showStars(eng::GameObject* p, int stars) {
             if (auto* image = star->getComponent<eng::Image>()) image->setEnabled(k <= stars);
 }
 
-void MainScript::openNextLevel() {
-    GameData& gd = GameData::getInstance();
-    eng::Settings& prefs = eng::prefs();
-    const int nextOpen = gd.cLevel < GameData::totalLevel ? gd.cLevel + 1 : 0;
-    if (gd.levelPassed >= nextOpen) return;
-    eng::log::info("saving..");
-    prefs.setInt("levelPassed", nextOpen);
-    gd.levelPassed = nextOpen;
-    prefs.setInt("tipRemain", gd.tipRemain);
-    prefs.flush();
-}
-
 void MainScript::storeProgress(int score, int stars) {
     GameData& gd = GameData::getInstance();
     eng::Settings& prefs = eng::prefs();
     // A win's keys reach the disk together or not at all: never a level opened without its score.
     eng::SettingsBatch win(prefs);
-    openNextLevel();
-    const std::string level = std::to_string(gd.cLevel);
-    if (prefs.getInt("levelScore_" + level, 0) >= score) return;  // stars go only with a new best
-    prefs.setInt("levelScore_" + level, score);
-    eng::log::info(std::to_string(score) + "tallscore " + level);
+    levels::openLevel(gd.cLevel + 1);
+    if (prefs.getInt(keys::levelScore(gd.cLevel), 0) >= score) return;  // stars go only with a new best
+    prefs.setInt(keys::levelScore(gd.cLevel), score);
+    eng::log::info(std::to_string(score) + "tallscore " + std::to_string(gd.cLevel));
     if (!gd.lvStar.empty()) {
         if (gd.cLevel >= 0 && gd.cLevel < static_cast<int>(gd.lvStar.size())) gd.lvStar[static_cast<std::size_t>(gd.cLevel)] = stars;
         // Summed as the game services sum it when they load: stored scores out of range must not overflow.
         long long total = 0;
-        for (int n = 1; n <= GameData::totalLevel; ++n) total += prefs.getInt("levelScore_" + std::to_string(n), 0);
+        for (int n = 1; n <= levels::count(); ++n) total += prefs.getInt(keys::levelScore(n), 0);
         gd.bestScore = static_cast<int>(total);
         services().submitGameCenter();
     }
-    if (prefs.getInt("levelStar_" + level, 0) < stars) prefs.setInt("levelStar_" + level, stars);
+    if (prefs.getInt(keys::levelStar(gd.cLevel), 0) < stars) prefs.setInt(keys::levelStar(gd.cLevel), stars);
 }
 
 void MainScript::gameFailed() {

@@ -55,8 +55,6 @@ public:
     // the main menu (after the last level there is no level to go on to).
     std::string nextLevelScene() const;
     bool hasNextLevel() const;
-    // The level after this one counts as open from now on (a win or a paid skip); stored at once.
-    void openNextLevel();
     // Fails counted across levels towards the next advert (every seventh).
     static int failsTowardsAdvert() { return nFail; }
     // Starts the count again, as at program start. Only for tests.

@@ -10,6 +10,8 @@
 #include "state/coins.h"
 #include "state/game_data.h"
 #include "state/game_manager.h"
+#include "state/levels.h"
+#include "state/prices.h"
 
 ENG_REGISTER_COMPONENT(PanelNotEnough, "PanelNotEnough") {
     t.field("panel", &PanelNotEnough::panel);
@@ -32,14 +34,12 @@ ENG_REGISTER_COMPONENT(PanelNoAds, "PanelNoAds") { t.message("OnClick", &PanelNo
 namespace {
 constexpr float kNotEnoughHiddenY = 460;
 constexpr float kShopHiddenY = 600;
-constexpr int kShopPacks = 3;
 constexpr const char* kShopCloseTag = "buyClose";
-constexpr const char* kVideoPack = "pack3";  // the free-coin row's pack: 20 coins
 }  // namespace
 
 // ---------------- PanelAskSkip ----------------
 
-int PanelAskSkip::price() const { return panel::kSkipCost; }
+int PanelAskSkip::price() const { return prices::kSkip; }
 
 std::vector<ModalPanel::Label> PanelAskSkip::labels() const {
     return {{"skiptitle", "askSkipTitle"}, {"skiptip", "askSkipHit"}, {"btnYes", "btnYes"}, {"btnCancel", "btnCancel"}};
@@ -49,10 +49,10 @@ void PanelAskSkip::confirmed() {
     MainScript* main = GameData::getInstance().main.get();
     // Without a level after this one (the last level) the skip only leaves: nothing is
     // bought, so nothing is charged.
-    const bool paid = !(main && main->hasNextLevel()) || coins::spend(panel::kSkipCost);
+    const bool paid = !(main && main->hasNextLevel()) || coins::spend(prices::kSkip);
     if (!main || !paid) return;
     // A skip bought is a level passed: the next level stays open in level select and for Continue.
-    if (main->hasNextLevel()) main->openNextLevel();
+    if (main->hasNextLevel()) levels::openLevel(GameData::getInstance().cLevel + 1);
     main->nextLevel();
 }
 
@@ -92,7 +92,7 @@ void PanelBuyCoin::OnClick2(eng::GameObject* g) {
         const std::string rowName = row ? row->name() : std::string();
         if (rowName.size() > 3 && rowName[3] >= '0' && rowName[3] <= '9') {
             int pack = rowName[3] - '0';
-            if (pack < kShopPacks) GameManager::getInstance().buy(pack);
+            if (pack < prices::kShopPacks) GameManager::getInstance().buy(pack);
         }
     } else if (g->name() == "btnWatchVideo") {
         watchVideoForCoins();
@@ -109,7 +109,7 @@ void PanelBuyCoin::OnHideCompleted(std::string str) {
 }
 
 void PanelBuyCoin::watchVideoForCoins() {
-    const bool asked = ZRADManager::ShowVideo([] { GameManager::getInstance().purchansedCallback(kVideoPack); });
+    const bool asked = ZRADManager::ShowVideo([] { GameManager::getInstance().purchansedCallback(prices::packId(prices::kVideoPack)); });
     if (!asked) showNoVideo();
 }
 
@@ -125,7 +125,7 @@ std::vector<ModalPanel::Label> PanelBuyCoin::labels() const { return {{"title", 
 void PanelBuyCoin::writeLabels() {
     ModalPanel::writeLabels();
     eng::Runtime& rt = eng::runtime();
-    for (int i = 0; i < kShopPacks; ++i) {
+    for (int i = 0; i < prices::kShopPacks; ++i) {
         eng::GameObject* row = rt.find("row" + std::to_string(i), true);
         const std::string price = "price" + std::to_string(i + 1);
         panel::setLabel(row, "lbDetail", price + "tip");

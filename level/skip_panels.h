@@ -8,8 +8,8 @@
 
 #include "engine/component.h"
 #include "engine/gameobject.h"
-#include "panels/modal_panel.h"
 #include "level/question_panel.h"
+#include "panels/modal_panel.h"
 
 class PanelAskSkip : public QuestionPanel {
 protected:

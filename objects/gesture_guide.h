@@ -18,6 +18,7 @@
 #include "engine/component.h"
 #include "engine/gameobject.h"
 #include "objects/ghost_hand.h"
+#include "state/stored_keys.h"
 
 namespace Brellora {
 
@@ -37,7 +38,7 @@ public:
     // "fanSwitch", "dragBar", "valve", "switch", "item" ("" for none).
     static std::string kindName(GestureKind k);
     // The stored key that remembers a kind as used.
-    static std::string storedKey(GestureKind k) { return "guideUsed_" + kindName(k); }
+    static std::string storedKey(GestureKind k) { return keys::guideUsed(kindName(k)); }
     static bool kindUsed(GestureKind k);
     // Where the hand's fingertip is and whether it presses, `t` seconds into the loop.
     struct Pose {

@@ -1,11 +1,9 @@
 #include "panels/panel_tools.h"
 
-#include <cctype>
-
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "state/localization.h"
 #include "state/game_manager.h"
+#include "state/localization.h"
 
 namespace panel {
 
@@ -56,18 +54,5 @@ eng::GameObject* activate(eng::GameObject* g) {
     if (g) g->setActive(true);
     return g;
 }
-
-int levelNumberOf(const std::string& sceneName) {
-    if (sceneName.size() <= 5) return 0;
-    int n = 0;
-    for (std::size_t i = 5; i < sceneName.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(sceneName[i]))) return 0;
-        n = n * 10 + (sceneName[i] - '0');
-        if (n > 100000) return 0;
-    }
-    return n;
-}
-
-int currentLevelNumber() { return levelNumberOf(eng::runtime().activeSceneName()); }
 
 }  // namespace panel

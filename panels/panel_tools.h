@@ -1,7 +1,6 @@
 #pragma once
-// What the level overlay and its modal panels share: finding children by name, writing
-// labels from the text table, sliding a panel's inner "panel", the coin costs and the
-// level number of a scene.
+// What the panels of every screen share: finding children by name, writing labels from
+// the text table, sliding a panel's inner "panel", the press sound and the advert hook.
 #include <functional>
 #include <string>
 
@@ -11,8 +10,6 @@
 
 namespace panel {
 
-constexpr int kTipCost = 20;
-constexpr int kSkipCost = 60;
 // Where a shown panel's inner "panel" sits (local y) and how long the slides take.
 constexpr float kShownY = 40;
 constexpr double kSlideSec = 1.0;
@@ -38,12 +35,6 @@ void askForInterstitial();
 
 // Shows `g` and returns it (null stays null).
 eng::GameObject* activate(eng::GameObject* g);
-
-// The level number of a scene name: the integer after its first five characters
-// ("level7" gives 7); 0 for a name that carries none.
-int levelNumberOf(const std::string& sceneName);
-// The level number of the scene now loaded.
-int currentLevelNumber();
 
 // A call-back that runs `fn` on `c` only while `c` still exists.
 template <class C>

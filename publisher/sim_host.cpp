@@ -9,9 +9,9 @@
 #include "engine/runtime.h"
 #include "engine/types.h"
 #include "engine/ui.h"
-#include "state/localization.h"
 #include "state/game_config.h"
 #include "state/game_manager.h"
+#include "state/localization.h"
 
 ENG_REGISTER_COMPONENT(ZRSimVideoPanel, "ZRSimVideoPanel") {
     t.field("seconds", &ZRSimVideoPanel::seconds);

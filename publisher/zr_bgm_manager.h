@@ -21,12 +21,13 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "publisher/zr_events.h"
+#include "state/stored_keys.h"
 
 class ZR_BgmManager : public eng::Component {
 public:
     static constexpr const char* kObjectName = "ZR_BGM Manager";
-    static inline const std::string BGM_TYPE = "BGM_TYPE";
-    static inline const std::string BGM_VOLUME_TYPE = "BGM_VOLUME_TYPE";
+    static inline const std::string BGM_TYPE = keys::kBgmType;
+    static inline const std::string BGM_VOLUME_TYPE = keys::kBgmVolumeType;
     static inline zr::Event<> BGM_ON, BGM_OFF;
 
     static ZR_BgmManager* instance() { return instance_.get(); }

@@ -1,8 +1,8 @@
 #include "publisher/zr_text.h"
 
 #include "engine/runtime.h"
-#include "state/localization.h"
 #include "state/game_data.h"
+#include "state/localization.h"
 
 namespace zr {
 

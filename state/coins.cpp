@@ -4,11 +4,12 @@
 #include <string>
 
 #include "engine/gameobject.h"
-#include "engine/runtime.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
 #include "state/game_data.h"
+#include "state/stored_keys.h"
 
 namespace coins {
 
@@ -17,7 +18,7 @@ void store(int newBalance) {
     GameData::getInstance().coin = newBalance;
     // What a purchase stores reaches the disk together or not at all.
     eng::SettingsBatch purchase(eng::prefs());
-    eng::prefs().setInt("coin", newBalance);
+    eng::prefs().setInt(keys::kCoin, newBalance);
     showBalance();
 }
 }  // namespace

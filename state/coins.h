@@ -2,7 +2,7 @@
 // The player's coins: the one place that spends and credits them. Every change is stored
 // under "coin" at once and shown on the coin label (the scene object "txtCoin").
 //
-//     if (coins::spend(panel::kTipCost)) { ...the hint is bought... }
+//     if (coins::spend(prices::kTip)) { ...the hint is bought... }
 //     coins::credit(500);  // a coin pack
 namespace coins {
 

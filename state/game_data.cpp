@@ -5,6 +5,8 @@
 #include "engine/platform.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
+#include "state/levels.h"
+#include "state/stored_keys.h"
 
 namespace {
 
@@ -62,11 +64,11 @@ void GameData::resetData() {
     isWin = false;
     isFail = false;
     eng::Settings& prefs = eng::prefs();
-    tipRemain = prefs.getInt("tipRemain", 1);
-    tickStartTime = prefs.getString("tickStartTime", "0");
+    tipRemain = prefs.getInt(keys::kTipRemain, 1);
+    tickStartTime = prefs.getString(keys::kTickStartTime, "0");
     if (tickStartTime == "0") {
         tickStartTime = std::to_string(tipClockSeconds());
-        prefs.setString("tickStartTime", tickStartTime);
+        prefs.setString(keys::kTickStartTime, tickStartTime);
     }
     cLvShowedTip = false;
     startgame = false;
@@ -74,7 +76,7 @@ void GameData::resetData() {
     canMove = true;
 }
 
-int GameData::getLevelBestScore() const { return eng::runtime().activeSceneName() == "level1" ? 15 : 10; }
+int GameData::getLevelBestScore() const { return levels::parSeconds(eng::runtime().activeSceneName()); }
 
 void GameData::lockGame(bool _lock, bool stopTime) {
     islock = _lock;

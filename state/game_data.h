@@ -50,7 +50,6 @@ public:
     int coin = 20;
     eng::Ref<MainScript> main;
     eng::Ref<GameMain> maing;
-    static constexpr int totalLevel = 18;
     int controlType = 1;
     bool startgame = false;
     bool isDead = false;

@@ -4,32 +4,30 @@
 #include "engine/platform.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "state/localization.h"
-#include "state/const.h"
 #include "state/coins.h"
+#include "state/const.h"
 #include "state/game_config.h"
 #include "state/game_data.h"
 #include "state/leaderboard.h"
+#include "state/levels.h"
+#include "state/localization.h"
 #include "state/music_script.h"
+#include "state/prices.h"
+#include "state/sound_list.h"
+#include "state/stored_keys.h"
 
 namespace {
 
 std::shared_ptr<eng::AudioClip> clipFor(const std::string& soundName) {
+    if (!sounds::listed(soundName)) {
+        eng::log::error("sound \"" + soundName + "\" is not in the sound list (assets/data/sounds.json)");
+        return nullptr;
+    }
     return eng::loadAudioClip("sound\\" + soundName);
 }
 
 bool clipNamed(const eng::AudioSource& source, const std::string& name) {
     return source.clip && source.clip->name() == name;
-}
-
-constexpr int kVideoRewardCoins = 1000;
-
-int coinsOfPack(const std::string& id) {
-    if (id == "pack0") return 120;
-    if (id == "pack1") return 300;
-    if (id == "pack2") return 500;
-    if (id == "pack3") return 20;
-    return 0;
 }
 
 }  // namespace
@@ -59,16 +57,16 @@ void GameManager::init() {
 
     eng::Settings& prefs = eng::prefs();
     long long scoreSum = 0;
-    for (int level = 1; level <= GameData::totalLevel; ++level)
-        scoreSum += prefs.getInt("levelScore_" + std::to_string(level));
-    gd.levelPassed = prefs.getInt("levelPassed");
+    for (int level = 1; level <= levels::count(); ++level)
+        scoreSum += prefs.getInt(keys::levelScore(level));
+    gd.levelPassed = prefs.getInt(keys::kLevelPassed);
     eng::log::info("current passed level = " + std::to_string(gd.levelPassed));
     gd.lvStar.clear();
-    for (int level = 0; level <= GameData::totalLevel; ++level)
-        gd.lvStar.push_back(prefs.getInt("levelStar_" + std::to_string(level)));
+    for (int level = 0; level <= levels::count(); ++level)
+        gd.lvStar.push_back(prefs.getInt(keys::levelStar(level)));
     gd.bestScore = static_cast<int>(scoreSum);
-    gd.isSoundOn = prefs.getInt("sound");
-    gd.isSfxOn = prefs.getInt("sfx");
+    gd.isSoundOn = prefs.getInt(keys::kSound);
+    gd.isSfxOn = prefs.getInt(keys::kSfx);
     eng::log::info("soundstate:" + std::to_string(gd.isSoundOn) + "sfxstate:" + std::to_string(gd.isSfxOn));
     initGameCenter();
 }
@@ -225,15 +223,15 @@ void GameManager::ShowRewardedAd() {}
 // ---------------- coins ----------------
 
 void GameManager::buy(int index) {
-    if (test) purchansedCallback("pack" + std::to_string(index));
+    if (test) purchansedCallback(prices::packId(index));
 }
 
 void GameManager::purchansedCallback(const std::string& id) {
-    coins::credit(coinsOfPack(id));
+    coins::credit(prices::coinsOfPack(id));
 }
 
 void GameManager::makeReward() {
-    coins::credit(kVideoRewardCoins);
+    coins::credit(prices::kVideoRewardCoins);
     if (eng::GameObject* topBar = eng::find("PanelTopBar")) topBar->sendMessage("refreshView");
     eng::prefs().flush();
 }

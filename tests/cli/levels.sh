@@ -7,7 +7,8 @@
 # - from level 2 on, releasing the hero alone at any moment from 1 s to 15 s (every 0.5 s)
 #   does not win (levels still being reworked are listed in SWEEP_PENDING: their wins are
 #   printed, not failed);
-# - its name and hint are in every language file, on one line each.
+# - its name and hint are in every language file, on one line each;
+# - the build list holds levels 1 to the count of assets/data/levels.json, each once.
 # Usage: levels.sh <path-to-zephlume-binary> [level numbers...]
 set -euo pipefail
 game="$(realpath "$1")"
@@ -18,8 +19,11 @@ import json, os, re, subprocess, sys, tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 game, only = sys.argv[1], set(sys.argv[2:])
-LAST_LEVEL = 18
-PAR = lambda n: 15 if n == 1 else 10
+# The level count and the par times, from the file the game reads them from.
+with open("assets/data/levels.json") as f:
+    LEVELS = json.load(f)
+LAST_LEVEL = LEVELS["count"]
+PAR = lambda n: LEVELS["parSeconds"].get(f"level{n}", LEVELS["defaultParSeconds"])
 SHIFT = 0.1
 SWEEP_TIMES = [1 + 0.5 * i for i in range(29)]  # 1 s to 15 s
 SWEEP_SECONDS = 40
@@ -98,6 +102,10 @@ def hero_alone_wins(level, tmp):
 failures = []
 notes = []
 checked = 0
+if not only:
+    listed = sorted(levels())
+    if listed != list(range(1, LAST_LEVEL + 1)):
+        failures.append(f"the build list has the levels {listed}, assets/data/levels.json counts {LAST_LEVEL}")
 with tempfile.TemporaryDirectory() as tmp:
     for n in levels():
         checked += 1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the synthesized sound clips next to the built game: every clip is a
-# 16-bit mono PCM WAV of about the right length, audible, not clipped, free of
-# clicks at its ends (one-shots fade in and out; loops run from their last
+# Checks the synthesized sound clips next to the built game: every clip of the list
+# assets/data/sounds.json is a 16-bit mono PCM WAV of about the right length, audible,
+# not clipped, free of clicks at its ends (one-shots fade in and out; loops run from their last
 # sample straight back into their first). Then the mix: every effect stands above
 # the music (one-shots by 6 dB RMS, running machines by 3 dB), and the loudest
 # moment the game makes (the music, the win applause, a burst and a click, all
@@ -10,27 +10,14 @@
 set -euo pipefail
 dir="$(dirname "$1")/assets/sound"
 
-python3 - "$dir" <<'EOF'
-import array, math, sys, wave
+python3 - "$dir" "$(dirname "$0")/../../assets/data/sounds.json" <<'EOF'
+import array, json, math, sys, wave
 
 folder = sys.argv[1]
-# name, shortest and longest length in seconds, loops seamlessly
-clips = [
-    ("click",     0.03, 0.12, False),
-    ("bgmusic",  16.0, 24.0,  True),
-    ("balloon",   0.15, 0.40, False),
-    ("explosion", 0.7,  1.5,  False),
-    ("fan",       1.0,  2.0,  True),
-    ("air",       1.0,  2.0,  True),
-    ("flame",     1.0,  2.0,  True),
-    ("push",      0.15, 0.40, False),
-    ("applaud",   1.5,  2.0,  False),
-    ("gamelose",  0.9,  1.5,  False),
-    ("bee",       0.5,  2.0,  True),
-    ("hit",       0.15, 0.40, False),
-    ("shoot",     0.05, 0.20, False),
-    ("swallow",   0.3,  0.9,  False),
-]
+# name, shortest and longest length in seconds, loops seamlessly: from the list the
+# synthesizer and the game read
+with open(sys.argv[2]) as f:
+    clips = [(c["name"], c["seconds"][0], c["seconds"][1], c["kind"] != "effect") for c in json.load(f)["sounds"]]
 
 failures = []
 level = {}  # name -> (peak, rms, loops), full scale 1

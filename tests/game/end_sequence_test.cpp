@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "engine/ui.h"
-#include "state/localization.h"
 #include "level/main_script.h"
 #include "level_rig.h"
+#include "state/levels.h"
+#include "state/localization.h"
 
 namespace {
 
@@ -114,14 +115,15 @@ TEST(WinSequence, StoresOnlyABetterScoreAndStarsOnlyWithIt) {
         std::optional<int> scoreAfter, starsAfter;
         int starsShown;
     };
+    const int last = levels::count();
     const Row rows[] = {
         {"a first win opens the next level", 5, 5, {}, {}, 7, 6, 592, 3, 3},
         {"a slower replay keeps the best", 2, 10, 595, 3, 11, 10, 595, 3, 2},
         {"a better score with fewer stars keeps the stars", 3, 4, 580, 3, 14, 4, 585, 3, 1},
         {"a better score with more stars stores both", 3, 4, 580, 1, 8, 4, 591, 3, 3},
         {"600 s scores nothing and stores no score", 4, 4, {}, {}, 599, 5, {}, {}, 0},
-        {"the last level never moves levelPassed", 18, 18, {}, {}, 7, 18, 592, 3, 3},
-        {"the last level with fewer passed", 18, 17, {}, {}, 7, 17, 592, 3, 3},
+        {"the last level never moves levelPassed", last, last, {}, {}, 7, last, 592, 3, 3},
+        {"the last level with fewer passed", last, last - 1, {}, {}, 7, last - 1, 592, 3, 3},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -280,7 +282,7 @@ TEST(WinSequence, ANewBestSumsTheStoredScoresAsTheNextMenuStartWill) {
 
 TEST(WinSequence, TheLastLevelOffersTheTitleInsteadOfTheNextLevel) {
     rig::Level L;
-    winAt(L, 18, 7);
+    winAt(L, levels::count(), 7);
     EXPECT_FALSE(L.shown("GameUI/panelWin/panel/btnNext"));
     EXPECT_TRUE(L.shown("GameUI/panelWin/panel/btnTitle"));
     EXPECT_FALSE(L.shown("GameUI/topBar/btnSkip"));  // hidden since the level started
@@ -333,7 +335,7 @@ TEST(WinSequence, AFailDuringTheWinsSecondIsTakenAndAWinAfterAFailIsNot) {
 }
 
 TEST(EndSequenceAdverts, LevelsDivisibleByFourAndEverySeventhFail) {
-    for (int level : {3, 4, 8, 12, 16, 17, 18}) {
+    for (int level : {3, 4, 8, 12, 16, 17, levels::count()}) {
         rig::Level L;
         winAt(L, level, 5);
         EXPECT_EQ(L.adverts(), level % 4 == 0 ? 1 : 0) << "level " << level;

@@ -12,12 +12,13 @@
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "frontend/level_menu.h"
-#include "state/localization.h"
 #include "frontend/start_splash.h"
 #include "frontend/swipe_handler.h"
-#include "panels/panel_tools.h"
 #include "level_rig.h"
+#include "panels/panel_tools.h"
 #include "state/game_data.h"
+#include "state/levels.h"
+#include "state/localization.h"
 
 namespace {
 
@@ -116,7 +117,8 @@ TEST(LevelSelect, LocksStarsAndTheTotalScoreComeFromTheStoredProgress) {
         int levelPassed;
         int lastOpen;
     };
-    for (const Row r : {Row{0, 1}, Row{5, 5}, Row{18, 18}, Row{40, 18}}) {
+    const int last = levels::count();
+    for (const Row r : {Row{0, 1}, Row{5, 5}, Row{last, last}, Row{last + 22, last}}) {
         SCOPED_TRACE("levelPassed " + std::to_string(r.levelPassed));
         Menus M;
         M.prefs().setInt("levelPassed", r.levelPassed);
@@ -126,7 +128,7 @@ TEST(LevelSelect, LocksStarsAndTheTotalScoreComeFromTheStoredProgress) {
         M.prefs().setInt("levelScore_1", 590);
         M.prefs().setInt("levelScore_2", 580);
         ASSERT_TRUE(M.open("LevelMenu"));
-        for (int n = 1; n <= 18; ++n) EXPECT_EQ(M.locked(n), n > r.lastOpen) << "level " << n;
+        for (int n = 1; n <= last; ++n) EXPECT_EQ(M.locked(n), n > r.lastOpen) << "level " << n;
         EXPECT_EQ(M.starsShown(1), 3);
         EXPECT_EQ(M.starsShown(2), 2);
         EXPECT_EQ(M.starsShown(3), 0);
@@ -140,12 +142,14 @@ TEST(LevelSelect, LocksStarsAndTheTotalScoreComeFromTheStoredProgress) {
 TEST(LevelSelect, ContinueOpensTheHighestOpenLevel) {
     struct Row {
         int levelPassed;
-        const char* opens;
+        std::string opens;
     };
-    for (const Row r : {Row{0, "level1"}, Row{5, "level5"}, Row{18, "level18"}, Row{25, "level18"}}) {
+    const int last = levels::count();
+    const std::string lastScene = levels::sceneName(last);
+    for (const Row& r : {Row{0, "level1"}, Row{5, "level5"}, Row{last, lastScene}, Row{last + 7, lastScene}}) {
         SCOPED_TRACE("levelPassed " + std::to_string(r.levelPassed));
         Menus M;
-        M.addLevels({5, 18});
+        M.addLevels({5, last});
         M.prefs().setInt("levelPassed", r.levelPassed);
         ASSERT_TRUE(M.openLevelSelect());
         M.click("Canvas/confirm");
@@ -450,14 +454,15 @@ TEST(MainMenu, ContinueOpensTheHighestOpenLevelAndStartOpensLevelSelect) {
     struct Row {
         int levelPassed;
         const char* button;
-        const char* opens;
+        std::string opens;
     };
-    const Row rows[] = {{0, "btnContinue", "level1"}, {18, "btnContinue", "level18"}, {30, "btnContinue", "level18"},
-                        {4, "btnStart", "LevelMenu"}};
+    const int last = levels::count();
+    const Row rows[] = {{0, "btnContinue", "level1"}, {last, "btnContinue", levels::sceneName(last)},
+                        {last + 12, "btnContinue", levels::sceneName(last)}, {4, "btnStart", "LevelMenu"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.button) + " with levelPassed " + std::to_string(r.levelPassed));
         Menus M;
-        M.addLevels({18});
+        M.addLevels({last});
         M.prefs().setInt("levelPassed", r.levelPassed);
         ASSERT_TRUE(M.open("MainMenu"));
         M.run(1.1);

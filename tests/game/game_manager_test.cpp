@@ -10,12 +10,15 @@
 #include "engine/runtime.h"
 #include "engine/types.h"
 #include "engine/ui.h"
-#include "state/localization.h"
-#include "state/game_data.h"
 #include "level_rig.h"
+#include "state/game_data.h"
 #include "state/game_manager.h"
 #include "state/leaderboard.h"
+#include "state/levels.h"
+#include "state/localization.h"
 #include "state/music_script.h"
+#include "state/sound_list.h"
+#include "state/stored_keys.h"
 #include "tests/game/counting_audio.h"
 
 using namespace eng;
@@ -101,7 +104,7 @@ TEST_F(ServicesTest, AFreshInstallOpensLevelOneOnlyWithNoStarsAndOneFreeTip) {
     GameManager& gm = GameManager::getInstance();  // the first use runs init
 
     EXPECT_EQ(gd().levelPassed, 0);
-    EXPECT_EQ(gd().lvStar, std::vector<int>(19, 0));
+    EXPECT_EQ(gd().lvStar, std::vector<int>(levels::count() + 1, 0));
     EXPECT_EQ(gd().bestScore, 0);
     EXPECT_EQ(gd().isSoundOn, 0);
     EXPECT_EQ(gd().isSfxOn, 0);
@@ -126,10 +129,11 @@ TEST_F(ServicesTest, EveryInitReloadsStarsScoresProgressAndSwitches) {
     Settings& s = rt.settings();
     s.setInt("levelStar_1", 3);
     s.setInt("levelStar_7", 2);
-    s.setInt("levelStar_18", 1);
+    const int last = levels::count();
+    s.setInt(keys::levelStar(last), 1);
     s.setInt("levelScore_1", 590);
-    s.setInt("levelScore_18", 7);
-    s.setInt("levelScore_19", 1000);  // not a level
+    s.setInt(keys::levelScore(last), 7);
+    s.setInt(keys::levelScore(last + 1), 1000);  // not a level
     s.setInt("levelPassed", 8);
     GameManager& gm = GameManager::getInstance();
     s.setInt("levelStar_7", 3);  // a better win since
@@ -138,10 +142,10 @@ TEST_F(ServicesTest, EveryInitReloadsStarsScoresProgressAndSwitches) {
     gm.init();
     gm.init();
 
-    std::vector<int> stars(19, 0);
+    std::vector<int> stars(last + 1, 0);
     stars[1] = 3;
     stars[7] = 3;
-    stars[18] = 1;
+    stars[last] = 1;
     EXPECT_EQ(gd().lvStar, stars);
     EXPECT_EQ(gd().bestScore, 597);
     EXPECT_EQ(gd().levelPassed, 8);
@@ -238,6 +242,18 @@ TEST_F(ServicesTest, NoEffectWithoutThePlayerWhenMutedOrForAMissingClip) {
     EXPECT_TRUE(gm.sfxdic.empty());
     EXPECT_TRUE(gm.currentSFX.empty());
     EXPECT_TRUE(musicSources().empty());
+}
+
+TEST_F(ServicesTest, EveryListedSoundIsBuiltAndAnUnlistedOneIsNamedInTheLog) {
+    ASSERT_FALSE(sounds::names().empty());
+    for (const std::string& name : sounds::names()) EXPECT_TRUE(loadAudioClip("sound\\" + name)) << name;
+    EXPECT_TRUE(sounds::listed("star"));
+
+    addPlayer();
+    GameManager& gm = GameManager::getInstance();
+    gm.init();
+    EXPECT_EQ(gm.playSfx("clik", "", false), nullptr);
+    EXPECT_TRUE(log.contains("sound \"clik\" is not in the sound list"));
 }
 
 TEST_F(ServicesTest, ThirtyOneOneShotsLoseTheFifteenOldestWithinATenthOfASecond) {

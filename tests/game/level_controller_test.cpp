@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui.h"
-#include "state/localization.h"
 #include "level/main_script.h"
 #include "level_rig.h"
+#include "state/levels.h"
+#include "state/localization.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(LevelStart, ShowsTitleAndCoinsThenFadesInOnRealTime) {
 
 TEST(LevelStart, TheLastLevelCannotBeSkipped) {
     rig::Level L;
-    ASSERT_TRUE(L.load(18));
+    ASSERT_TRUE(L.load(levels::count()));
     EXPECT_FALSE(L.shown("GameUI/topBar/btnSkip"));
 }
 
@@ -143,9 +144,9 @@ TEST(LeavingButtons, OpenTheScenesAPlayerExpects) {
         {"restart reloads at once", 3, "btnRestart", 0.05, "level3", 1},
         {"next fades to the next level", 3, "btnNext", 1.1, "level4", 1},
         {"next without the next level's scene goes to the menu", 4, "btnNext", 1.1, "MainMenu", 1},
-        {"next after the last level goes to the menu", 18, "btnNext", 1.1, "MainMenu", 1},
+        {"next after the last level goes to the menu", levels::count(), "btnNext", 1.1, "MainMenu", 1},
         {"continue opens the next level at once", 3, "btnContinue", 0.05, "level4", 1},
-        {"continue after the last level opens the menu", 18, "btnContinue", 0.05, "MainMenu", 1},
+        {"continue after the last level opens the menu", levels::count(), "btnContinue", 0.05, "MainMenu", 1},
         {"title fades to the main menu", 3, "btnTitle", 1.1, "MainMenu", 0},
         {"retry from the fail panel restarts", 3, "btnRetry", 0.05, "level3", 1},
     };
@@ -185,7 +186,7 @@ TEST(LeavingButtons, TheOverlaysButtonsActOnceThroughTheirWiring) {
     const Row rows[] = {
         {"GameUI/topBar/btnLevel", 3, "", "LevelMenu"},
         {"GameUI/panelWin/panel/btnNext", 3, "win", "level4"},
-        {"GameUI/panelWin/panel/btnTitle", 18, "win", "MainMenu"},
+        {"GameUI/panelWin/panel/btnTitle", levels::count(), "win", "MainMenu"},
         {"GameUI/panelFail/panel/btnTitle", 3, "fail", "MainMenu"},
         {"GameUI/panelFail/panel/btnRetry", 3, "fail", "level3"},
     };

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
+#include "state/levels.h"
 #include "state/localization.h"
 
 using namespace eng;
@@ -241,7 +242,7 @@ std::vector<std::string> keysTheGameLooksUp() {
         "askTipTitle", "askTipHit", "btnYes", "btnCancel", "tipTitle", "btnClose",
         "instruction", "btnOK", "askSkipTitle", "askSkipHit", "notEnoughTitle", "notEnoughHit",
         "btnBuy", "titleShop", "freeCoin", "adsNotReady"};
-    for (int n = 1; n <= 18; ++n) {
+    for (int n = 1; n <= levels::count(); ++n) {
         keys.push_back("levelname" + std::to_string(n));
         keys.push_back("level" + std::to_string(n) + "tip");
     }
@@ -304,12 +305,12 @@ TEST(GameLanguageFiles, LevelNamesAndHintsAreDistinct) {
     for (const char* resource : {"lang/en", "lang/cn"}) {
         LanguageTable table = parseLanguageFile(*resources::loadText(resource), resource);
         std::set<std::string> names, hints;
-        for (int n = 1; n <= 18; ++n) {
+        for (int n = 1; n <= levels::count(); ++n) {
             names.insert(table["levelname" + std::to_string(n)]);
             hints.insert(withoutDigits(table["level" + std::to_string(n) + "tip"]));
         }
-        EXPECT_EQ(names.size(), 18u) << resource;
-        EXPECT_EQ(hints.size(), 18u) << resource;
+        EXPECT_EQ(names.size(), static_cast<std::size_t>(levels::count())) << resource;
+        EXPECT_EQ(hints.size(), static_cast<std::size_t>(levels::count())) << resource;
     }
 }
 

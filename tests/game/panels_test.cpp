@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui.h"
-#include "state/localization.h"
 #include "level/hint_panels.h"
 #include "level/skip_panels.h"
-#include "panels/modal_panel.h"
 #include "level_rig.h"
+#include "panels/modal_panel.h"
+#include "state/levels.h"
+#include "state/localization.h"
 
 namespace {
 
@@ -127,9 +128,9 @@ TEST(SkipPanels, ASkipTakes60CoinsAndMovesOnButNeverChargesWithoutANextLevel) {
     }
     {
         rig::Level L;  // the last level: the skip panel is reached through another button
-        L.rt.setBuildList({{"level18", "level1.json"}, {"MainMenu", "level1.json"}});
+        L.rt.setBuildList({{levels::sceneName(levels::count()), "level1.json"}, {"MainMenu", "level1.json"}});
         L.prefs().setInt("coin", 60);
-        ASSERT_TRUE(L.load(18));
+        ASSERT_TRUE(L.load(levels::count()));
         L.run(1.1);
         L.main().buttonHandler(L.rt.createObject("btnSkipMenu"));
         ASSERT_TRUE(L.shown(kAskSkip));

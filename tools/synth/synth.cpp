@@ -1,7 +1,8 @@
 // Zephlume sound synthesizer.
 //
-// Renders every sound clip the game plays and writes them as 16-bit PCM mono
-// WAV files:   zephlume_synth OUTDIR
+// Renders the sound clips named on its command line (the list assets/data/sounds.json,
+// passed by the build as NAME:KIND) and writes them as 16-bit PCM mono WAV files:
+//   zephlume_synth OUTDIR click:effect bgmusic:music fan:loop ...
 //
 // Everything is generated from code with a fixed random seed, so a build always
 // produces bit-identical clips. Looping clips (music, fan, air vent, flame, bee) are
@@ -758,18 +759,37 @@ void master(Buffer& b, double drive, double rmsDb) {
   for (double& v : b) v *= g;
 }
 
-struct Clip {
-  const char* name;
+// How each clip is made: its maker and how hard it is driven into the limiter.
+struct Maker {
   Buffer (*make)();
   double drive;
-  double rmsDb;
 };
+
+const std::map<std::string, Maker>& makers() {
+  static const std::map<std::string, Maker> m{
+      {"click", {makeClick, 3}},     {"bgmusic", {makeMusic, 1}}, {"balloon", {makeBalloon, 6}},
+      {"explosion", {makeExplosion, 3}}, {"fan", {makeFan, 1}},   {"air", {makeAir, 1}},
+      {"flame", {makeFlame, 1}},     {"push", {makePush, 3}},     {"applaud", {makeApplaud, 3}},
+      {"gamelose", {makeGameLose, 1}}, {"bee", {makeBee, 1}},     {"hit", {makeHit, 3}},
+      {"shoot", {makeShoot, 3}},     {"swallow", {makeSwallow, 3}}, {"star", {makeStar, 3}},
+  };
+  return m;
+}
+
+// The loudness a clip of `kind` is mastered to; false for an unknown kind.
+bool rmsDbOfKind(const std::string& kind, double& rmsDb) {
+  if (kind == "effect") rmsDb = kMusicRmsDb + kEffectOverMusicDb;
+  else if (kind == "loop") rmsDb = kMusicRmsDb + kLoopOverMusicDb;
+  else if (kind == "music") rmsDb = kMusicRmsDb;
+  else return false;
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTDIR\n", argc > 0 ? argv[0] : "zephlume_synth");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s OUTDIR NAME:KIND...\n", argc > 0 ? argv[0] : "zephlume_synth");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
@@ -781,39 +801,35 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const double effectDb = kMusicRmsDb + kEffectOverMusicDb;
-  const double loopDb = kMusicRmsDb + kLoopOverMusicDb;
-  const std::array<Clip, 15> clips{{
-      {"click", makeClick, 3, effectDb},
-      {"bgmusic", makeMusic, 1, kMusicRmsDb},
-      {"balloon", makeBalloon, 6, effectDb},
-      {"explosion", makeExplosion, 3, effectDb},
-      {"fan", makeFan, 1, loopDb},
-      {"air", makeAir, 1, loopDb},
-      {"flame", makeFlame, 1, loopDb},
-      {"push", makePush, 3, effectDb},
-      {"applaud", makeApplaud, 3, effectDb},
-      {"gamelose", makeGameLose, 1, effectDb},
-      {"bee", makeBee, 1, loopDb},
-      {"hit", makeHit, 3, effectDb},
-      {"shoot", makeShoot, 3, effectDb},
-      {"swallow", makeSwallow, 3, effectDb},
-      {"star", makeStar, 3, effectDb},
-  }};
-
   std::map<std::string, double> peaks;
-  for (const Clip& clip : clips) {
-    Buffer b = clip.make();
-    master(b, clip.drive, clip.rmsDb);
-    peaks[clip.name] = peakOf(b);
-    const std::filesystem::path path = dir / (std::string(clip.name) + ".wav");
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto colon = arg.find(':');
+    const std::string name = arg.substr(0, colon), kind = colon == std::string::npos ? "" : arg.substr(colon + 1);
+    const auto maker = makers().find(name);
+    double rmsDb = 0;
+    if (maker == makers().end()) {
+      std::fprintf(stderr, "zephlume_synth: no way to make the listed sound \"%s\"\n", name.c_str());
+      return 1;
+    }
+    if (!rmsDbOfKind(kind, rmsDb)) {
+      std::fprintf(stderr, "zephlume_synth: sound \"%s\" has the kind \"%s\", not effect, loop or music\n",
+                   name.c_str(), kind.c_str());
+      return 1;
+    }
+    Buffer b = maker->second.make();
+    master(b, maker->second.drive, rmsDb);
+    peaks[name] = peakOf(b);
+    const std::filesystem::path path = dir / (name + ".wav");
     if (!writeWav(path, b)) {
       std::fprintf(stderr, "zephlume_synth: cannot write %s\n", path.string().c_str());
       return 1;
     }
-    std::printf("%-10s %6.2f s  peak %6.1f dBFS  rms %6.1f dBFS\n", clip.name, seconds(static_cast<int>(b.size())),
+    std::printf("%-10s %6.2f s  peak %6.1f dBFS  rms %6.1f dBFS\n", name.c_str(), seconds(static_cast<int>(b.size())),
                 dbOf(peakOf(b)), dbOf(rmsOf(b)));
   }
+  for (const char* needed : {"bgmusic", "applaud", "balloon", "explosion", "click"})
+    if (!peaks.count(needed)) return 0;  // the loudest moment needs them all
   const double loudest = peaks["bgmusic"] + peaks["applaud"] + std::max(peaks["balloon"], peaks["explosion"]) + peaks["click"];
   std::printf("loudest moment (music, applause, burst, click at their peaks) %6.1f dBFS\n", dbOf(loudest));
   if (dbOf(loudest) > kLoudestMomentDb) {
