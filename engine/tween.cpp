@@ -47,7 +47,8 @@ float evaluateEase(Ease ease, float t) {
         // The flash curves go out and come back: they end where they began.
         case Ease::Flash: return std::sin(t * kPi);
         case Ease::InFlash: return std::pow(std::sin(t * kPi), 2.0f);
-        case Ease::OutFlash: return std::sqrt(std::sin(t * kPi));
+        // sin(pi) in floats is a hair below zero: its root would be NaN at the end.
+        case Ease::OutFlash: return std::sqrt(std::max(0.0f, std::sin(t * kPi)));
         case Ease::InOutFlash: return (1 - std::cos(2 * kPi * t)) / 2;
     }
     return t;

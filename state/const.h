@@ -1,7 +1,9 @@
 #pragma once
 // Fixed configuration of the build: device names, the store and leaderboard identifiers and
-// a gravity constant. Only AppId is used (by GameManager::rate). A component so
-// that scenes may carry it; it has no behaviour.
+// a gravity constant. Used: AppId (GameManager::rate), LEADER_BOARD_ID (the score sent to
+// the leaderboard) and MORE_GAMES_PAGE (the main menu's "More Games"); deviceType is
+// cleared by the test rigs. The rest are names of the build that nothing reads. A
+// component so that scenes may carry it; it has no behaviour.
 #include <string>
 
 #include "engine/component.h"

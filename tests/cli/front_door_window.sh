@@ -4,7 +4,7 @@
 # pause panel's 进入游戏), then the main menu's Start opens level select, a drag to the left
 # turns to the second page and a drag to the right back to the first, and a click opens
 # level 1.
-# Starts its own Xvfb; skips (exit 0 with a message) only where Xvfb or xdotool is missing.
+# Starts its own Xvfb; skips (exit 77, reported as skipped) only where Xvfb or xdotool is missing.
 # Usage: front_door_window.sh <path-to-zephlume-binary>
 set -euo pipefail
 game="$(realpath "$1")"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Level 1 in a real X window, driven by real X events: at 960 x 540, 800 x 600 and
 # 1280 x 720 a tap on the hero lets him go and a tap on the hint button opens the hint;
-# F11 twice puts the picture back where it was. Starts its own Xvfb; skips (exit 0 with a
-# message) only where Xvfb or xdotool is missing.
+# F11 twice puts the picture back where it was. Starts its own Xvfb; skips (exit 77,
+# reported as skipped) only where Xvfb, xdotool or ImageMagick is missing.
 # Usage: window.sh <path-to-zephlume-binary>
 set -euo pipefail
 game="$(realpath "$1")"

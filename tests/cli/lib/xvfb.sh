@@ -13,14 +13,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# need_tools "what did not run" tool... : skip (exit 0 with a message) when a tool is missing.
+# need_tools "what did not run" tool... : skip when a tool is missing: a message and exit 77,
+# which ctest reports as skipped (SKIP_RETURN_CODE in CMakeLists.txt).
 need_tools() {
   local what=$1
   shift
   for tool in "$@"; do
     if ! command -v "$tool" >/dev/null; then
       echo "SKIPPED: $tool is not installed (scripts/bootstrap installs it); $what did not run"
-      exit 0
+      exit 77
     fi
   done
 }
