@@ -3,10 +3,9 @@
 #include "engine/audio.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <map>
 
+#include "engine/files.h"
 #include "engine/gameobject.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -71,21 +70,16 @@ public:
     // Only the head of the file is read: the length follows from the format and the size.
     std::shared_ptr<AudioClip> load(const std::string& name, const std::string& path) override {
         constexpr std::size_t kHeadBytes = 4096;
-        std::ifstream in(path, std::ios::binary);
-        std::error_code ec;
-        std::uintmax_t fileSize = std::filesystem::file_size(path, ec);
-        if (!in || ec) {
-            log::error("sound \"" + name + "\": cannot read " + path);
+        files::ReadResult head = files::readHead(path, kHeadBytes);
+        if (!head.ok()) {
+            log::error("sound \"" + name + "\": " + path + " " + head.error());
             return nullptr;
         }
         double length = 0;
         if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".wav") == 0) {
-            std::string head(kHeadBytes, '\0');
-            in.read(head.data(), static_cast<std::streamsize>(head.size()));
-            head.resize(static_cast<std::size_t>(in.gcount()));
-            auto d = wavDurationSec(head, static_cast<std::size_t>(fileSize));
-            if (!d && head.size() == kHeadBytes)  // long chunks before the samples: read it all
-                if (auto whole = resources::readFile(path)) d = wavDurationSec(*whole);
+            auto d = wavDurationSec(head.bytes, head.size);
+            if (!d && head.bytes.size() == kHeadBytes)  // long chunks before the samples: read it all
+                if (auto whole = files::readAll(path)) d = wavDurationSec(*whole);
             if (!d) {
                 log::error("sound \"" + name + "\": " + path + " is not a WAV file");
                 return nullptr;
@@ -163,7 +157,7 @@ std::shared_ptr<AudioClip> loadAudioClip(const std::string& resourceName) {
     std::shared_ptr<AudioClip> clip;
     auto path = resources::find(*name, {".wav", ".ogg"});
     if (!path) log::error("sound \"" + resourceName + "\" not found (looked for " + *name + ".wav and .ogg)");
-    else clip = s.backend->load(name->substr(name->rfind('/') + 1), path->string());
+    else clip = s.backend->load(name->substr(name->rfind('/') + 1), *path);
     s.clips[*name] = clip;
     return clip;
 }

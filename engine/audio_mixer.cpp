@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/files.h"
 #include "engine/log.h"
 
 namespace eng {
@@ -44,7 +45,13 @@ public:
     }
 
     std::shared_ptr<AudioClip> load(const std::string& name, const std::string& path) override {
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        files::ReadResult file = files::read(path);
+        if (!file.ok()) {
+            log::error("sound \"" + name + "\": " + path + " " + file.error());
+            return nullptr;
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()));
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk) {
             log::error("sound \"" + name + "\": cannot load " + path + ": " + Mix_GetError());
             return nullptr;

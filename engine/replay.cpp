@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <iomanip>
 #include <map>
 #include <sstream>
 
 #include "engine/camera.h"
+#include "engine/files.h"
 #include "engine/gameobject.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -174,32 +173,18 @@ ReplayParse parseReplay(const std::string& text) {
 }
 
 ReplayParse loadReplayFile(const std::string& path) {
-    ReplayParse out;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    files::ReadResult file = files::read(path, kMaxReplayBytes);
+    if (file.problem == files::Problem::Folder) {
+        ReplayParse out;
         out.error = "is a folder, not a replay file";
         return out;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        out.error = "cannot be read";
+    if (!file.ok()) {
+        ReplayParse out;
+        out.error = file.problem == files::Problem::Missing ? "cannot be read" : file.error();
         return out;
     }
-    // Read in pieces up to the limit, so an endless source (a device, a pipe) is refused.
-    std::string text;
-    char piece[64 * 1024];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-        text.append(piece, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxReplayBytes) {
-            out.error = "larger than " + std::to_string(kMaxReplayBytes / (1024 * 1024)) + " MB; refused";
-            return out;
-        }
-    }
-    if (in.bad()) {
-        out.error = "cannot be read";
-        return out;
-    }
-    return parseReplay(text);
+    return parseReplay(file.bytes);
 }
 
 void ReplayPlayer::apply(Runtime& rt, double realTime) {

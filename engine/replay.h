@@ -52,7 +52,7 @@ constexpr std::size_t kMaxReplayBytes = 8u * 1024 * 1024;
 
 ReplayParse parseReplay(const std::string& text);
 // Reads and parses the replay file at `path`. Refused (the error names why) when it is a
-// folder, unreadable or larger than kMaxReplayBytes.
+// folder, a device, pipe or socket, unreadable or larger than kMaxReplayBytes.
 ReplayParse loadReplayFile(const std::string& path);
 
 // Feeds due events into the runtime's input before each frame.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene_loader.h"
@@ -23,15 +24,12 @@ Runtime::Runtime(RuntimeOptions options)
       platform_(std::move(options.platform)),
       host_(std::move(options.host)),
       random_(options.seed),
-      assetRoot_(std::move(options.assetRoot)),
+      assetRoots_(resources::findAssetRoots()),
       loader_(std::make_unique<SceneLoader>()) {
     if (!settings_) settings_ = std::make_unique<MemorySettings>();
     if (!platform_) platform_ = std::make_unique<TestPlatform>();
     if (!host_) host_ = std::make_unique<DesktopHost>();
-    if (assetRoot_.empty()) {
-        const char* env = std::getenv("ZEPHLUME_ASSETS");
-        assetRoot_ = env && *env ? env : ZEPHLUME_SOURCE_ASSETS;
-    }
+    if (!options.assetRoot.empty()) assetRoots_.insert(assetRoots_.begin(), options.assetRoot);
     gCurrent = this;
 
     readBuildList();
@@ -40,22 +38,21 @@ Runtime::Runtime(RuntimeOptions options)
 // A missing list is not an error by itself (tests and tools build scenes from text); the
 // problem is told when a scene is asked for by name.
 void Runtime::readBuildList() {
-    const auto folder = std::filesystem::path(assetRoot_) / "scenes";
-    const auto path = folder / "build.json";
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        buildListProblem_ = "there is no build list: build.json not found in " + folder.string();
+    const std::string folder = files::join(assetRoots_.front(), "scenes");
+    const std::string path = files::join(folder, "build.json");
+    if (!files::isFile(path)) {
+        buildListProblem_ = "there is no build list: build.json not found in " + folder;
         return;
     }
-    auto text = resources::readFile(path);
-    if (!text) {
-        buildListProblem_ = "there is no build list: " + path.string() + " cannot be read";
+    files::ReadResult text = files::read(path);
+    if (!text.ok()) {
+        buildListProblem_ = "there is no build list: " + path + " " + text.error();
         log::error(buildListProblem_);
         return;
     }
-    auto doc = SceneLoader::parse(*text, path.string());
+    auto doc = SceneLoader::parse(text.bytes, path);
     if (!doc) {
-        buildListProblem_ = "there is no build list: " + path.string() + " is not JSON";
+        buildListProblem_ = "there is no build list: " + path + " is not JSON";
         return;
     }
     std::vector<SceneEntry> list;
@@ -72,8 +69,8 @@ void Runtime::readBuildList() {
         setBuildList(std::move(list));
         return;
     }
-    log::error(path.string() + ": expects {\"scenes\": [{\"name\": ..., \"file\": ...}]}");
-    buildListProblem_ = "there is no build list: " + path.string() + " is malformed";
+    log::error(path + ": expects {\"scenes\": [{\"name\": ..., \"file\": ...}]}");
+    buildListProblem_ = "there is no build list: " + path + " is malformed";
 }
 
 Runtime::~Runtime() {

@@ -69,7 +69,7 @@ struct RuntimeOptions {
     std::unique_ptr<Platform> platform;      // default: TestPlatform
     std::unique_ptr<HostBridge> host;        // default: DesktopHost
     unsigned seed = 20261223;
-    std::string assetRoot;                   // default: the source tree's assets folder
+    std::string assetRoot;                   // an asset folder searched first (its scene list is read)
 };
 
 class Runtime {
@@ -138,7 +138,8 @@ public:
     HostBridge& host() { return *host_; }
     void setHost(std::unique_ptr<HostBridge> host) { host_ = std::move(host); }
     std::mt19937& random() { return random_; }
-    const std::string& assetRoot() const { return assetRoot_; }
+    // The asset folders searched in order (resources::findAssetRoots).
+    const std::vector<std::string>& assetRoots() const { return assetRoots_; }
     TweenManager& tweens() { return tweens_; }
     InputState& input() { return input_; }
 
@@ -235,7 +236,7 @@ private:
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<HostBridge> host_;
     std::mt19937 random_;
-    std::string assetRoot_;
+    std::vector<std::string> assetRoots_;
     std::unique_ptr<SceneLoader> loader_;
 
     std::vector<std::unique_ptr<GameObject>> roots_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/files.h"
 #include "engine/load_check.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -40,14 +41,15 @@ bool Runtime::stageScene(int buildIndex, std::vector<std::unique_ptr<GameObject>
         log::error("scene \"" + entry.name + "\": its file \"" + entry.file + "\" is not a .json file under assets/scenes");
         return false;
     }
-    auto path = std::filesystem::path(assetRoot_) / "scenes" / *rel;
-    auto text = resources::readFile(path);
+    const std::string path =
+        resources::findIn(assetRoots_, "scenes/" + *rel).value_or(files::join(assetRoots_.front(), "scenes/" + *rel));
+    auto text = files::readAll(path);
     if (!text) {
-        log::error("scene \"" + entry.name + "\": cannot read " + path.string() + "; the current scene stays");
+        log::error("scene \"" + entry.name + "\": cannot read " + path + "; the current scene stays");
         return false;
     }
-    auto doc = SceneLoader::parse(*text, path.string());
-    if (!doc || !loader_->buildScene(*doc, path.string(), out)) {
+    auto doc = SceneLoader::parse(*text, path);
+    if (!doc || !loader_->buildScene(*doc, path, out)) {
         log::error("scene \"" + entry.name + "\" refused; the current scene stays");
         out.clear();
         return false;

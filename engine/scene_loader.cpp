@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/log.h"
+#include "engine/files.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
 
@@ -339,12 +340,12 @@ const Json* SceneLoader::templateDoc(const std::string& name) {
         log::error("template \"" + name + "\" not found under assets/templates");
         return nullptr;
     }
-    auto text = resources::readFile(*path);
-    if (!text) {
-        log::error("template \"" + name + "\" unreadable: " + path->string());
+    files::ReadResult text = files::read(*path);
+    if (!text.ok()) {
+        log::error("template \"" + name + "\" unreadable: " + *path + " " + text.error());
         return nullptr;
     }
-    auto doc = parse(*text, path->string());
+    auto doc = parse(text.bytes, *path);
     if (!doc) return nullptr;
     // Map entries stay where they are, so the document is read in place by every use.
     return &(templateCache_[name] = std::move(*doc));

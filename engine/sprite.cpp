@@ -66,7 +66,7 @@ Bounds worldBounds(const SpriteRenderer& sprite) {
     return b;
 }
 
-std::optional<std::filesystem::path> findSprite(const std::string& name, const std::string& where) {
+std::optional<std::string> findSprite(const std::string& name, const std::string& where) {
     auto path = resources::find("sprites/" + name, {".svg", ".png"});
     if (!path) log::error(where + "sprite \"" + name + "\" not found (looked for assets/sprites/" + name + ".svg and .png)");
     return path;

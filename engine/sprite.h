@@ -1,6 +1,5 @@
 #pragma once
 // World drawing: sprite renderers. Sprites are often animated, so the animator comes along.
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -50,6 +49,6 @@ Bounds worldBounds(const SpriteRenderer& sprite);
 Vec2 spriteImagePixels(const std::string& name);
 // The file of the sprite NAME (assets/sprites/NAME.svg, else .png). When there is none, an
 // error line names the sprite and where it was looked for, after `where` (who asked).
-std::optional<std::filesystem::path> findSprite(const std::string& name, const std::string& where = "");
+std::optional<std::string> findSprite(const std::string& name, const std::string& where = "");
 
 }  // namespace eng

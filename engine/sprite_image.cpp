@@ -12,7 +12,7 @@
 #include <map>
 
 #include "engine/log.h"
-#include "engine/resources.h"
+#include "engine/files.h"
 
 namespace eng {
 
@@ -142,25 +142,28 @@ std::optional<Vec2> declaredSize(const std::string& name, const std::string& fil
     return size;
 }
 
-std::optional<std::string> readImageFile(const std::string& name, const std::filesystem::path& file) {
-    auto bytes = resources::readFile(file);
-    if (!bytes) log::error("sprite \"" + name + "\": cannot read " + file.string());
-    return bytes;
+std::optional<std::string> readImageFile(const std::string& name, const std::string& file) {
+    files::ReadResult r = files::read(file);
+    if (!r.ok()) {
+        log::error("sprite \"" + name + "\": " + file + " " + r.error());
+        return std::nullopt;
+    }
+    return std::move(r.bytes);
 }
 
 }  // namespace
 
-std::optional<Vec2> readSpriteImageSize(const std::string& name, const std::filesystem::path& file) {
+std::optional<Vec2> readSpriteImageSize(const std::string& name, const std::string& file) {
     auto bytes = readImageFile(name, file);
     if (!bytes) return std::nullopt;
-    return declaredSize(name, file.string(), *bytes, true);
+    return declaredSize(name, file, *bytes, true);
 }
 
-SpriteImage loadSpriteImage(const std::string& name, const std::filesystem::path& file, float scale) {
+SpriteImage loadSpriteImage(const std::string& name, const std::string& file, float scale) {
     SpriteImage out;
     auto bytes = readImageFile(name, file);
     if (!bytes) return out;
-    const std::string path = file.string();
+    const std::string& path = file;
     auto size = declaredSize(name, path, *bytes, false);
     if (!size) return out;
     out.size = *size;

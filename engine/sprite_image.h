@@ -4,7 +4,6 @@
 // Sizes past kMaxSpriteSide pixels a side are refused with a log line, and no image is
 // drawn larger than kMaxRasterSide a side, so a file that declares a huge size can cost
 // neither the memory nor the time of drawing it.
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -21,7 +20,7 @@ constexpr int kMaxRasterSide = 4096;
 // header). Nothing, with an error line naming the sprite and the file, when it is
 // unreadable, not an image, declares no size or a size out of bounds. A truncated SVG
 // gets a warning and keeps the size it declares.
-std::optional<Vec2> readSpriteImageSize(const std::string& name, const std::filesystem::path& file);
+std::optional<Vec2> readSpriteImageSize(const std::string& name, const std::string& file);
 
 struct SpriteImage {
     SDL_Surface* surface = nullptr;  // owned by the caller (SDL_FreeSurface); null when unreadable
@@ -30,6 +29,6 @@ struct SpriteImage {
 
 // The image drawn at `scale` times its declared size (an SVG is drawn at that size, a PNG
 // keeps its own pixels), at most kMaxRasterSide a side. Failures are logged.
-SpriteImage loadSpriteImage(const std::string& name, const std::filesystem::path& file, float scale);
+SpriteImage loadSpriteImage(const std::string& name, const std::string& file, float scale);
 
 }  // namespace eng

@@ -8,9 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
+#include "engine/files.h"
 #include "engine/log.h"
 
 namespace eng {
@@ -18,10 +17,9 @@ namespace eng {
 // ---------------- fonts ----------------
 
 bool looksLikeFontFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char tag[4] = {};
-    if (!in.read(tag, 4)) return false;
-    const std::string t(tag, 4);
+    files::ReadResult head = files::readHead(path, 4);
+    if (!head.ok() || head.bytes.size() < 4) return false;
+    const std::string& t = head.bytes;
     return t == std::string("\0\1\0\0", 4) || t == "OTTO" || t == "true" || t == "ttcf";
 }
 
@@ -29,8 +27,7 @@ std::vector<FontCandidate> defaultFontCandidates() {
     std::vector<FontCandidate> out;
     // A font chosen by hand that is not one is told, and the installed fonts draw instead.
     if (const char* env = std::getenv("ZEPHLUME_FONT"); env && *env) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(env, ec))
+        if (!files::isFile(env))
             log::warn(std::string("ZEPHLUME_FONT: no font file ") + env + "; using the installed fonts");
         else if (!looksLikeFontFile(env))
             log::warn(std::string("ZEPHLUME_FONT: ") + env + " is not a TrueType or OpenType font; using the installed fonts");
@@ -53,9 +50,8 @@ std::vector<FontCandidate> defaultFontCandidates() {
 }
 
 FontChoice chooseFont(const std::vector<FontCandidate>& candidates) {
-    std::error_code ec;
     for (auto& c : candidates)
-        if (std::filesystem::is_regular_file(c.path, ec)) {
+        if (files::isFile(c.path)) {
             if (!c.cjk)
                 log::warn("no Chinese font found (install fonts-wqy-microhei); labels show Latin text only, with " +
                           c.path);
@@ -203,6 +199,13 @@ SDL_Color sdlColor(Color c) {
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer, FontChoice font) : renderer_(renderer), font_(std::move(font)) {
     if (font_.path.empty()) return;
+    files::ReadResult file = files::read(font_.path);
+    if (!file.ok()) {
+        log::error("font " + font_.path + " " + file.error() + "; labels are not drawn");
+        font_.path.clear();
+        return;
+    }
+    fontBytes_ = std::move(file.bytes);
     if (TTF_Init() != 0) {
         log::error(std::string("cannot start SDL_ttf: ") + TTF_GetError() + "; labels are not drawn");
         font_.path.clear();
@@ -221,7 +224,8 @@ TextRenderer::~TextRenderer() {
 TTF_Font* TextRenderer::font(int pixelSize, bool bold, int outline) {
     auto key = std::make_tuple(pixelSize, bold, outline);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(font_.path.c_str(), pixelSize, 0);
+    SDL_RWops* rw = SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size()));
+    TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, 0) : nullptr;
     if (!f) {
         log::error("cannot open font " + font_.path + ": " + TTF_GetError());
     } else {

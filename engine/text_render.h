@@ -91,6 +91,7 @@ private:
 
     SDL_Renderer* renderer_;
     FontChoice font_;
+    std::string fontBytes_;  // the font file, read once; every size opens from it
     bool ttfStarted_ = false;
     std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
     std::map<Key, Entry> cache_;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/physics.h"
-#include "engine/resources.h"
+#include "engine/files.h"
 #include "engine/types.h"
 #include "engine/ui.h"
 #include "fuzz/scene_run.h"
@@ -120,7 +120,7 @@ long sweepDocument(const Json& doc, const std::string& label, bool draw, long sh
 }
 
 std::optional<Json> readJson(const std::string& path) {
-    auto text = eng::resources::readFile(path);
+    auto text = eng::files::readAll(path);
     if (!text) return std::nullopt;
     Json j = Json::parse(*text, nullptr, false);
     if (j.is_discarded()) return std::nullopt;

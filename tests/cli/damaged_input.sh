@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Hostile and damaged input at the command line: an endless --seconds, replays that are a
-# device, a folder or hold numbers past any screen, a missing scene list and a font file
+# device, a pipe, a folder, too large or hold numbers past any screen, a missing scene list and a font file
 # that is no font. Each is refused or told with a line naming it, quickly, and the game
 # still draws its labels with the installed fonts.
 # Usage: damaged_input.sh <path-to-zephlume-binary>
@@ -20,7 +20,11 @@ expect_refused() {  # expect_refused "message fragment" args...
 }
 
 expect_refused '--seconds takes at most 86400' --scene demo --seconds 1e308
-expect_refused 'replay /dev/zero: larger than 8 MB; refused' --scene demo --replay /dev/zero
+expect_refused 'replay /dev/zero: is not a regular file (a device, pipe or socket); refused' --scene demo --replay /dev/zero
+mkfifo "$tmp/pipe"
+expect_refused "replay $tmp/pipe: is not a regular file (a device, pipe or socket); refused" --scene demo --replay "$tmp/pipe"
+truncate -s 9M "$tmp/huge.txt"
+expect_refused "replay $tmp/huge.txt: larger than 8 MB; refused" --scene demo --replay "$tmp/huge.txt"
 expect_refused "replay $tmp: is a folder, not a replay file" --scene demo --replay "$tmp"
 printf '1e300 release\n' >"$tmp/late.txt"
 expect_refused 'line 1: time 1e300 is past the longest replay' --scene demo --replay "$tmp/late.txt"

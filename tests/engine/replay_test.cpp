@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -106,12 +107,14 @@ TEST(ReplayParse, RefusesAMalformedLineWithItsNumber) {
     }
 }
 
-TEST(ReplayFile, FoldersEndlessAndOversizedSourcesAreRefusedWithWhy) {
+// A pipe used to be opened and waited on for ever; a device was read up to the size limit.
+TEST(ReplayFile, FoldersDevicesPipesAndOversizedSourcesAreRefusedWithWhy) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("zephlume_replay_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "good.txt") << "1 press 0 0\n2 release\n";
     std::ofstream(dir / "big.txt") << std::string(kMaxReplayBytes + 1, '#');
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     struct Case {
         fs::path path;
         const char* error;  // "" when read
@@ -119,7 +122,8 @@ TEST(ReplayFile, FoldersEndlessAndOversizedSourcesAreRefusedWithWhy) {
     const Case cases[] = {
         {dir / "good.txt", ""},
         {dir, "is a folder, not a replay file"},
-        {"/dev/zero", "larger than 8 MB; refused"},
+        {"/dev/zero", "is not a regular file (a device, pipe or socket); refused"},
+        {dir / "pipe", "is not a regular file (a device, pipe or socket); refused"},
         {dir / "big.txt", "larger than 8 MB; refused"},
         {dir / "absent.txt", "cannot be read"},
     };
