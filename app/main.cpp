@@ -18,6 +18,10 @@
 #include "engine/settings.h"
 #include "publisher/sim_host.h"
 
+#ifdef __ANDROID__
+#include "app/android_start.h"
+#endif
+
 namespace {
 
 constexpr unsigned kHeadlessSeed = 20261223;
@@ -26,6 +30,9 @@ constexpr double kHeadlessFrameSec = 1.0 / 60.0;
 constexpr double kHeadlessTailSec = 10.0;
 
 std::string defaultPrefsPath() {
+#ifdef __ANDROID__
+    if (std::string path = androidSettingsPath(); !path.empty()) return path;
+#endif
     char* folder = SDL_GetPrefPath("Zephlume", "Zephlume");
     if (!folder) {
         eng::log::warn(std::string("no user data folder (") + SDL_GetError() + "); settings are kept in memory");
@@ -97,6 +104,10 @@ int runGame(Run& run) {
     ro.settings = eng::openSqliteSettings(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath);
     ro.platform = makePlatform(o.lang);
     if (o.host == "sim") ro.host = std::make_unique<ZRSimHost>();
+#ifdef __ANDROID__
+    // On a phone the host is the game's activity; there is no command line to choose another.
+    ro.host = makeAndroidHost();
+#endif
     ro.seed = o.seed ? *o.seed : (o.headless ? kHeadlessSeed : std::random_device{}());
     eng::Runtime rt(std::move(ro));
 

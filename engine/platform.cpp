@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cctype>
-#include <cstdlib>
 
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -24,18 +23,18 @@ SystemLanguage languageFromLocale(const std::string& locale) {
     return SystemLanguage::Unknown;
 }
 
-DesktopPlatform::DesktopPlatform() {
-    const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    std::string locale;
-    for (const char* v : vars) {
-        const char* value = std::getenv(v);
-        if (value && *value) {
-            locale = value;
-            break;
-        }
+SystemLanguage preferredLanguage() {
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    std::string first;
+    if (locales && locales[0].language) {
+        first = locales[0].language;
+        if (locales[0].country) first += std::string("_") + locales[0].country;
     }
-    language_ = languageFromLocale(locale);
+    SDL_free(locales);
+    return languageFromLocale(first);
 }
+
+DesktopPlatform::DesktopPlatform() : language_(preferredLanguage()) {}
 
 bool isOpenableAddress(const std::string& url) {
     for (const char* scheme : {"https://", "http://", "market://", "mailto:"})

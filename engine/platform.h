@@ -21,6 +21,9 @@ enum class SystemLanguage : int {
 
 // Reads a locale string such as "zh_CN.UTF-8" or "en_US".
 SystemLanguage languageFromLocale(const std::string& locale);
+// The first of the languages the system prefers (SDL_GetPreferredLocales: the device's on
+// Android, LANGUAGE, else LANG, on a Linux desktop); English when none.
+SystemLanguage preferredLanguage();
 
 class Platform {
 public:
@@ -31,7 +34,7 @@ public:
     virtual bool openURL(const std::string& url) = 0;
 };
 
-// The desktop: language from LC_ALL / LC_MESSAGES / LANG; addresses through SDL_OpenURL,
+// The system: its preferred language (see preferredLanguage); addresses through SDL_OpenURL,
 // which hands them to the system's opener (on Android too). Only web, store and mail
 // addresses are opened.
 class DesktopPlatform : public Platform {

@@ -61,9 +61,13 @@ public:
     // Null texture for a sprite that is missing or unreadable (logged once).
     const SpriteTexture& get(const std::string& name) {
         auto it = sprites_.find(name);
-        if (it == sprites_.end()) it = sprites_.emplace(name, load(name)).first;
+        if (it == sprites_.end()) {
+            it = sprites_.emplace(name, load(name)).first;
+            ++loaded_;
+        }
         return it->second;
     }
+    std::size_t loadedCount() const { return loaded_; }
     // SVG images are drawn again, at `scale` times their size, when next used.
     void setScale(float scale) {
         if (scale == scale_) return;
@@ -71,7 +75,6 @@ public:
         clear();
     }
 
-private:
     void clear() {
         for (auto& [name, s] : sprites_)
             if (s.texture) SDL_DestroyTexture(s.texture);
@@ -97,8 +100,11 @@ private:
     }
 
     SDL_Renderer* renderer_;
+
+private:
     float scale_ = 1;
     std::map<std::string, SpriteTexture> sprites_;
+    std::size_t loaded_ = 0;
 };
 
 // ---------------- construction ----------------
@@ -454,7 +460,12 @@ void Presentation::Impl::drawGuiOverlay(const GuiOverlay& overlay, FrameStats& s
 
 void Presentation::drawFrame() {
     if (!impl_->renderer) return;
+    if (window_ && window_->takeTexturesToDrop()) {
+        impl_->sprites->clear();
+        impl_->text->dropAll();
+    }
     stats_ = {};
+    const std::size_t madeBefore = impl_->sprites->loadedCount() + impl_->text->renderedCount();
     SDL_Renderer* r = impl_->renderer;
     if (window_) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);  // the letterbox bars
@@ -475,6 +486,7 @@ void Presentation::drawFrame() {
     if (Runtime* rt = Runtime::current(); rt && rt->realTime() < noticeUntil_) impl_->drawSaveNotice(stats_);
     impl_->text->endFrame();
     stats_.textTextures = impl_->text->cachedCount();
+    stats_.texturesMade = impl_->sprites->loadedCount() + impl_->text->renderedCount() - madeBefore;
 }
 
 void Presentation::onFrameEnd() {

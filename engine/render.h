@@ -53,6 +53,7 @@ public:
         int sprites = 0;   // sprites drawn (on screen)
         int graphics = 0;  // images and labels drawn
         std::size_t textTextures = 0;
+        std::size_t texturesMade = 0;  // sprites loaded and labels rendered for this frame
         bool notice = false;  // the notice that progress cannot be saved is on screen
     };
     const FrameStats& lastFrame() const { return stats_; }

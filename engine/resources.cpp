@@ -28,6 +28,7 @@ std::optional<std::string> normalizeName(const std::string& name) {
     return n;
 }
 
+#ifndef __ANDROID__
 namespace {
 
 bool holdsScenes(const std::string& root) { return files::isFile(files::join(root, "scenes/build.json")); }
@@ -49,6 +50,7 @@ std::string binaryFolder() {
 }
 
 }  // namespace
+#endif
 
 namespace {
 

@@ -11,10 +11,15 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 
 namespace eng {
 
 // ---------------- fonts ----------------
+
+namespace {
+constexpr const char* kShippedFont = "fonts/wqy-microhei-subset";
+}  // namespace
 
 bool looksLikeFontFile(const std::string& path) {
     files::ReadResult head = files::readHead(path, 4);
@@ -28,12 +33,14 @@ std::vector<FontCandidate> defaultFontCandidates() {
     // A font chosen by hand that is not one is told, and the installed fonts draw instead.
     if (const char* env = std::getenv("ZEPHLUME_FONT"); env && *env) {
         if (!files::isFile(env))
-            log::warn(std::string("ZEPHLUME_FONT: no font file ") + env + "; using the installed fonts");
+            log::warn(std::string("ZEPHLUME_FONT: no font file ") + env + "; using the game's own font");
         else if (!looksLikeFontFile(env))
-            log::warn(std::string("ZEPHLUME_FONT: ") + env + " is not a TrueType or OpenType font; using the installed fonts");
+            log::warn(std::string("ZEPHLUME_FONT: ") + env + " is not a TrueType or OpenType font; using the game's own font");
         else
             out.push_back({env, true});
     }
+    // The game's own font, shipped with its assets: it holds every character the game draws.
+    if (auto shipped = resources::find(kShippedFont, {".ttf"})) out.push_back({*shipped, true});
     for (const char* p : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
                           "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
                           "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
@@ -320,9 +327,17 @@ const TextRenderer::Rendered* TextRenderer::get(const Request& asked) {
     Key key{r.text, r.pixelSize, r.bold, r.wrapPixels, static_cast<int>(r.align), r.outlinePixels,
             outlined ? packColor(r.fill) : 0u, outlined ? packColor(r.outline) : 0u};
     auto it = cache_.find(key);
-    if (it == cache_.end()) it = cache_.emplace(key, Entry{render(r), 0}).first;
+    if (it == cache_.end()) {
+        it = cache_.emplace(key, Entry{render(r), 0}).first;
+        ++rendered_;
+    }
     it->second.lastUsed = frame_;
     return it->second.rendered.texture ? &it->second.rendered : nullptr;
+}
+
+void TextRenderer::dropAll() {
+    for (auto& [k, e] : cache_) SDL_DestroyTexture(e.rendered.texture);
+    cache_.clear();
 }
 
 void TextRenderer::endFrame() {

@@ -1,5 +1,5 @@
 #pragma once
-// Text rasterising for the presentation: the font found at run time (the CJK font package
+// Text rasterising for the presentation: the font found at run time (the game's own font
 // first, then a fallback list) and a cache of rendered labels.
 #include <cstdint>
 #include <map>
@@ -21,8 +21,9 @@ struct FontCandidate {
     bool cjk = false;  // draws Chinese
 };
 
-// The candidates in order: $ZEPHLUME_FONT (taken as CJK), the CJK fonts of Debian's font
-// packages (WenQuanYi Micro Hei first), then Latin fonts (DejaVu Sans, ...).
+// The candidates in order: $ZEPHLUME_FONT (taken as CJK), the game's own font in the assets
+// (assets/fonts/), then, should it be missing, the CJK fonts of Debian's font packages
+// (WenQuanYi Micro Hei first) and Latin fonts (DejaVu Sans, ...).
 // A $ZEPHLUME_FONT that is missing or not a font file is left out, with a warning.
 std::vector<FontCandidate> defaultFontCandidates();
 // Whether the file starts as a TrueType or OpenType font (or a collection of them) does.
@@ -77,6 +78,9 @@ public:
     // Drops textures unused for a while; call once a frame.
     void endFrame();
     std::size_t cachedCount() const { return cache_.size(); }
+    // Destroys every rendered label; each is rendered again when next drawn.
+    void dropAll();
+    std::size_t renderedCount() const { return rendered_; }  // labels rendered so far
     bool canDrawChinese() const { return font_.cjk; }
 
 private:
@@ -95,6 +99,7 @@ private:
     bool ttfStarted_ = false;
     std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
     std::map<Key, Entry> cache_;
+    std::size_t rendered_ = 0;
     long long frame_ = 0;
 };
 

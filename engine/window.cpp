@@ -10,7 +10,9 @@
 #include "engine/accelerometer.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 #include "engine/runtime.h"
+#include "engine/sprite_image.h"
 
 namespace eng {
 
@@ -49,6 +51,7 @@ Window::Window(Runtime& runtime, WindowOptions options) : runtime_(runtime) {
         error_ = std::string("cannot open a window: ") + SDL_GetError();
         return;
     }
+    setIcon(options.icon);
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer_ = SDL_CreateRenderer(window_, -1, rflags);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -68,6 +71,23 @@ Window::Window(Runtime& runtime, WindowOptions options) : runtime_(runtime) {
     SDL_AddEventWatch(&Window::eventWatch, this);
     accelerometer_ = std::make_unique<Accelerometer>();
     lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+// The icon is an asset (SVG or PNG), drawn at the size desktops show window icons at.
+void Window::setIcon(const std::string& asset) {
+    if (asset.empty()) return;
+    auto path = resources::find(asset, {""});
+    if (!path) {
+        log::warn("window: no icon " + asset + " in the assets");
+        return;
+    }
+    constexpr float kIconPixels = 64;
+    const float scale = kIconPixels / std::max(1.0f, readSpriteImageSize("icon", *path).value_or(Vec2{1, 1}).x);
+    SpriteImage image = loadSpriteImage("icon", *path, scale);
+    if (!image.surface) return;
+    SDL_SetWindowIcon(window_, image.surface);
+    SDL_FreeSurface(image.surface);
+    hasIcon_ = true;
 }
 
 Window::~Window() {
@@ -202,9 +222,27 @@ bool Window::handleEvent(const SDL_Event& e) {
             if (!name.empty() && e.key.keysym.sym != SDLK_F11) in.queueKeyUp(name);
             break;
         }
+        // Textures are lost with the render device (an Android app sent to the background,
+        // a driver reset): every picture is made again from its file before the next frame.
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            log::info("window: the drawn textures were lost; they are made again from their files");
+            texturesToDrop_ = true;
+            break;
+        // Low on memory: the drawn sprites and labels go; each is made again when next shown.
+        case SDL_APP_LOWMEMORY:
+            log::info("window: low on memory; the drawn sprites and labels are dropped");
+            texturesToDrop_ = true;
+            break;
         default: break;
     }
     return true;
+}
+
+bool Window::takeTexturesToDrop() {
+    bool drop = texturesToDrop_;
+    texturesToDrop_ = false;
+    return drop;
 }
 
 // ---------------- pacing ----------------

@@ -31,6 +31,7 @@ Vec2 windowToReference(Vec2 windowPoint, float windowW, float windowH);
 
 struct WindowOptions {
     std::string title = "Zephlume";
+    std::string icon = "icons/zephlume.svg";  // an asset, SVG or PNG; empty: none
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool vsync = true;
@@ -61,6 +62,10 @@ public:
     double frameSeconds();
     void toggleFullscreen();
     bool isFullscreen() const;
+    bool hasIcon() const { return hasIcon_; }
+    // True once after the render device lost its textures or the system ran low on memory:
+    // the presentation then drops every texture it made, to make each again when needed.
+    bool takeTexturesToDrop();
 
 private:
     static int eventWatch(void* self, SDL_Event* e);
@@ -68,6 +73,7 @@ private:
     bool onRealDisplay();
     int fingerIndex(long long fingerId, bool create);
     static Vec2 pointAt(int x, int y);
+    void setIcon(const std::string& asset);
 
     Runtime& runtime_;
     SDL_Window* window_ = nullptr;
@@ -75,6 +81,8 @@ private:
     std::string error_;
     bool paced_ = false;  // presents wait for the display
     bool videoStarted_ = false;
+    bool hasIcon_ = false;
+    bool texturesToDrop_ = false;
     unsigned long long lastCounter_ = 0;
     int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // before fullscreen
     std::map<long long, int> fingers_;  // SDL finger id -> touch index (0 works the pointer)

@@ -260,7 +260,7 @@ TEST(FontChoice, AFontNamedByHandThatIsNotOneIsToldAndTheInstalledFontsStay) {
         std::string value;
         const char* logged;
     };
-    for (const Case& c : {Case{garbage, "is not a TrueType or OpenType font; using the installed fonts"},
+    for (const Case& c : {Case{garbage, "is not a TrueType or OpenType font; using the game's own font"},
                           Case{gone, "no font file"}, Case{dir.string(), "no font file"}}) {
         setenv("ZEPHLUME_FONT", c.value.c_str(), 1);
         LogCapture log;

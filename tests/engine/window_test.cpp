@@ -116,3 +116,35 @@ TEST_F(WindowTest, APointerLandsWhereThePictureShowsItAtAnyWindowSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lost render device (an Android app back from the background) takes every texture with
+// it, and a low-memory warning asks to free what can be made again: after either, the next
+// frame makes each sprite and label again from its file, while an ordinary frame makes none.
+TEST_F(WindowTest, LostTexturesAndLowMemoryMakeEverySpriteAndLabelAgain) {
+    Presentation presentation(std::make_unique<Window>(rt));
+    ASSERT_TRUE(presentation.ok());
+    ASSERT_TRUE(presentation.window()->hasIcon()) << "the window has the game's icon";
+    ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [
+      {"name": "cam", "components": [{"type": "Camera"}]},
+      {"name": "crate", "components": [{"type": "SpriteRenderer", "sprite": "white", "size": [2, 2]}]},
+      {"name": "C", "components": [{"type": "Canvas"}], "children": [
+        {"name": "zh", "components": [{"type": "RectTransform", "sizeDelta": [600, 60]},
+          {"type": "Text", "text": "过关了", "fontSize": 40}]}]}]})"));
+    presentation.drawFrame();
+    const std::size_t made = presentation.lastFrame().texturesMade;
+    ASSERT_EQ(made, 2u) << "one sprite and one label";
+    for (Uint32 type : {SDL_RENDER_DEVICE_RESET, SDL_RENDER_TARGETS_RESET, SDL_APP_LOWMEMORY}) {
+        presentation.drawFrame();
+        EXPECT_EQ(presentation.lastFrame().texturesMade, 0u) << type;
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+        presentation.window()->pumpEvents();
+        presentation.drawFrame();
+        EXPECT_EQ(presentation.lastFrame().texturesMade, made) << type;
+    }
+}
+
+}  // namespace
