@@ -1,9 +1,12 @@
-// Stored settings. Sections: the memory store; SQLite helpers; opening a file (strict
-// read-write, read-only, salvage of a damaged file, setting it aside); the SQLite store
-// with its writer thread; openSqliteSettings.
+// Stored settings. Sections: the memory store; SQLite helpers; one game per file; opening
+// a file (strict read-write, read-only, setting a damaged file aside); salvage; the SQLite
+// store with its writer thread; openSqliteSettings.
 #include "engine/settings.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <climits>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -57,6 +61,28 @@ void MemorySettings::deleteKey(const std::string& key) {
 
 namespace {
 
+std::mutex gNoticeMutex;
+std::function<std::string()> gNoticeText;
+
+}  // namespace
+
+void setCannotSaveNotice(std::function<std::string()> text) {
+    std::lock_guard<std::mutex> lock(gNoticeMutex);
+    gNoticeText = std::move(text);
+}
+
+std::string cannotSaveNotice() {
+    std::function<std::string()> text;
+    {
+        std::lock_guard<std::mutex> lock(gNoticeMutex);
+        text = gNoticeText;
+    }
+    std::string line = text ? text() : std::string();
+    return line.empty() ? kCannotSaveNotice : line;
+}
+
+namespace {
+
 namespace fs = std::filesystem;
 using Values = std::map<std::string, SettingValue>;
 
@@ -79,6 +105,19 @@ constexpr const char* kCreateTable =
 constexpr const char* kUpsert =
     "INSERT INTO settings(key, value) VALUES(?1, ?2)"
     " ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+// Progress: the higher of the stored and the written int stays.
+constexpr const char* kUpsertHighest =
+    "INSERT INTO settings(key, value) VALUES(?1, ?2)"
+    " ON CONFLICT(key) DO UPDATE SET value = CASE"
+    " WHEN typeof(value) = 'integer' AND typeof(excluded.value) = 'integer' AND value > excluded.value"
+    " THEN value ELSE excluded.value END";
+// A balance: ?2 is this session's change since its last commit, added to what is stored
+// (nothing stored reads as 0), kept inside the range of an int.
+constexpr const char* kUpsertAdd =
+    "INSERT INTO settings(key, value) VALUES(?1, max(-2147483648, min(2147483647, ?2)))"
+    " ON CONFLICT(key) DO UPDATE SET value = CASE"
+    " WHEN typeof(value) = 'integer' THEN max(-2147483648, min(2147483647, value + excluded.value))"
+    " ELSE excluded.value END";
 constexpr const char* kDelete = "DELETE FROM settings WHERE key = ?1";
 constexpr const char* kSelectAll = "SELECT key, value FROM settings";
 // Read the other way round, a damaged table still gives the rows behind the damage.
@@ -100,6 +139,11 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 bool isCorruptionCode(int rc) {
     int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool isLockCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 std::string describe(sqlite3* db, int rc) {
@@ -173,6 +217,84 @@ std::string keyList(const std::vector<std::string>& keys) {
     return text;
 }
 
+// True unless the path is known not to exist: a name we cannot check is not free.
+bool exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
+// Makes the renames in `folder` survive a power cut.
+void syncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// ---------------------------------------------------------------------------------------
+// One game per file
+
+// The settings files this process holds a lock on: a second store of the same process
+// would wait for itself.
+std::mutex gHeldMutex;
+std::set<std::string> gHeld;
+
+// An exclusive advisory lock on path + ".lock" while it lives. The system drops it when
+// the process ends, however it ends.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(FileLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)), key_(std::move(o.key_)) {}
+    FileLock& operator=(FileLock&&) = delete;
+    ~FileLock() {
+        if (fd_ < 0) return;
+        ::close(fd_);
+        std::lock_guard<std::mutex> lock(gHeldMutex);
+        gHeld.erase(key_);
+    }
+
+    // Waits, with a line, while another process holds the file.
+    static FileLock acquire(const std::string& path) {
+        FileLock held;
+        const std::string lockPath = path + ".lock";
+        std::error_code ec;
+        const std::string key = fs::weakly_canonical(fs::path(lockPath), ec).string();
+        {
+            std::lock_guard<std::mutex> lock(gHeldMutex);
+            if (gHeld.count(key)) {
+                log::warn("settings: " + path + " is already open in this process; its two stores may write over each other");
+                return held;
+            }
+        }
+        int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return held;  // a read-only folder: nothing can be written to guard anyway
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) {
+                ::close(fd);
+                return held;
+            }
+            log::warn("settings: another copy of the game is using " + path + "; this one waits until it has ended");
+            int rc;
+            while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            if (rc != 0) {
+                ::close(fd);
+                return held;
+            }
+            log::info("settings: the other copy of the game has ended; " + path + " is this one's now");
+        }
+        held.fd_ = fd;
+        held.key_ = key;
+        std::lock_guard<std::mutex> lock(gHeldMutex);
+        gHeld.insert(key);
+        return held;
+    }
+
+private:
+    int fd_ = -1;
+    std::string key_;
+};
+
 // ---------------------------------------------------------------------------------------
 // Opening a file
 
@@ -180,30 +302,40 @@ std::string keyList(const std::vector<std::string>& keys) {
 enum class OpenFailure {
     None,
     Corrupt,  // not a database, damaged, or not our schema: set it aside
-    Other,    // I/O, permissions, full, locked for too long: leave the file alone
+    Locked,   // another program holds it: read it, and write once the lock goes
+    Other,    // I/O, permissions, full: leave the file alone
+};
+
+// The prepared statements of a writable connection.
+struct Statements {
+    StmtPtr upsert;
+    StmtPtr upsertHighest;
+    StmtPtr upsertAdd;
+    StmtPtr remove;
 };
 
 struct OpenResult {
     DbPtr db;
-    StmtPtr upsert;
-    StmtPtr remove;
+    Statements statements;
     Values values;
     OpenFailure failure = OpenFailure::None;
     std::string reason;
+    std::string warning;  // for the log, by whoever owns it on this thread
 };
 
 // Drops the connection and records why the file was turned down.
 OpenResult reject(OpenResult&& r, OpenFailure failure, std::string reason) {
     r.failure = failure;
     r.reason = std::move(reason);
-    r.upsert.reset();
-    r.remove.reset();
+    r.statements = {};
     r.db.reset();
     return std::move(r);
 }
 
 OpenResult fail(OpenResult&& r, int rc, const std::string& what) {
-    OpenFailure failure = isCorruptionCode(rc) ? OpenFailure::Corrupt : OpenFailure::Other;
+    OpenFailure failure = isCorruptionCode(rc) ? OpenFailure::Corrupt
+                          : isLockCode(rc)     ? OpenFailure::Locked
+                                               : OpenFailure::Other;
     std::string reason = what + ": " + describe(r.db.get(), rc);
     return reject(std::move(r), failure, std::move(reason));
 }
@@ -257,9 +389,13 @@ OpenResult tryOpenForWriting(const std::string& path) {
     StmtPtr selectAll;
     auto prepareAll = [&] {
         int prc;
-        r.upsert = prepare(db, kUpsert, prc);
+        r.statements.upsert = prepare(db, kUpsert, prc);
         if (prc != SQLITE_OK) return prc;
-        r.remove = prepare(db, kDelete, prc);
+        r.statements.upsertHighest = prepare(db, kUpsertHighest, prc);
+        if (prc != SQLITE_OK) return prc;
+        r.statements.upsertAdd = prepare(db, kUpsertAdd, prc);
+        if (prc != SQLITE_OK) return prc;
+        r.statements.remove = prepare(db, kDelete, prc);
         if (prc != SQLITE_OK) return prc;
         selectAll = prepare(db, kSelectAll, prc);
         return prc;
@@ -274,7 +410,7 @@ OpenResult tryOpenForWriting(const std::string& path) {
     rc = queryText(db, "PRAGMA journal_mode=WAL", rows);
     if (rc != SQLITE_OK) return fail(std::move(r), rc, "cannot set journal mode");
     if (path != kMemoryPath && (rows.empty() || rows[0] != "wal"))
-        log::warn("settings: " + path + " is not in WAL mode (" + (rows.empty() ? "?" : rows[0]) + ")");
+        r.warning = "settings: " + path + " is not in WAL mode (" + (rows.empty() ? "?" : rows[0]) + ")";
     rc = exec(db, "PRAGMA synchronous=FULL");
     if (rc != SQLITE_OK) return fail(std::move(r), rc, "cannot set synchronous mode");
 
@@ -308,41 +444,95 @@ std::string fileUri(const std::string& path, const char* query) {
     return uri + "?" + query;
 }
 
+// Opens `uri` read-only and reads what rows of the settings table can be read, damage
+// read around. False (with the reason) when the file cannot be read at all.
+bool readRowsOf(const std::string& uri, Values& into, std::string& reason) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    DbPtr db(raw);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db.get(), 1);
+        sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+        std::vector<std::string> tables;
+        rc = tableNames(db.get(), tables);
+        if (rc == SQLITE_OK) {
+            if (contains(tables, "settings")) readEveryReadableRow(db.get(), into);
+            return true;
+        }
+    }
+    reason = describe(db.get(), rc);
+    return false;
+}
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path(ec_) / "zephlume-settings-read-XXXXXX").string();
+        if (!ec_ && ::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        if (!path_.empty()) fs::remove_all(path_, ec_);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    std::error_code ec_;
+    fs::path path_;
+};
+
+// Where not even SQLite's shared-memory file can be made (a read-only folder), the file
+// and its write-ahead log are read from copies elsewhere: the log may hold the last
+// commits of a session that ended without putting them into the file.
+bool readCopies(const std::string& path, Values& into, std::string& reason) {
+    ScratchFolder scratch;
+    if (scratch.path().empty()) {
+        reason = "no temporary folder to read a copy in";
+        return false;
+    }
+    const fs::path copy = scratch.path() / "settings.db";
+    std::error_code ec;
+    fs::copy_file(path, copy, ec);
+    if (!ec) fs::copy_file(path + "-wal", copy.string() + "-wal", ec);
+    if (ec) {
+        reason = "cannot copy it to read: " + ec.message();
+        return false;
+    }
+    // Opened for writing, SQLite takes the log's commits into the copy.
+    {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        DbPtr db(raw);
+        std::vector<std::string> tables;
+        if (db) tableNames(db.get(), tables);
+    }
+    return readRowsOf(fileUri(copy.string(), "mode=ro"), into, reason);
+}
+
 // Reads whatever rows of the settings table can be read, without writing anything: first
-// read-only, then (for a folder where not even the shared-memory file can be made) as an
-// immutable file. Damage is read around.
+// read-only; then, for a folder where not even the shared-memory file can be made, from
+// copies when there is a write-ahead log, else as an immutable file.
 OpenResult tryRead(const std::string& path) {
     OpenResult r;
-    std::string lastReason;
-    for (const char* query : {"mode=ro", "immutable=1"}) {
-        sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(fileUri(path, query).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        DbPtr db(raw);
-        if (rc == SQLITE_OK) {
-            sqlite3_extended_result_codes(db.get(), 1);
-            sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-            std::vector<std::string> tables;
-            rc = tableNames(db.get(), tables);
-            if (rc == SQLITE_OK) {
-                if (contains(tables, "settings")) readEveryReadableRow(db.get(), r.values);
-                return r;
-            }
-        }
-        lastReason = describe(db.get(), rc);
-    }
+    std::string reason;
+    if (readRowsOf(fileUri(path, "mode=ro"), r.values, reason)) return r;
+    r.values.clear();
+    std::error_code ec;
+    const bool haveLog = fs::file_size(path + "-wal", ec) > 0 && !ec;
+    if (haveLog && readCopies(path, r.values, reason)) return r;
+    // Without the log (or when no copy can be made: a full disk), the file alone.
+    r.values.clear();
+    if (readRowsOf(fileUri(path, "immutable=1"), r.values, reason)) return r;
     r.failure = OpenFailure::Other;
-    r.reason = "cannot read it: " + lastReason;
+    r.reason = "cannot read it: " + reason;
     return r;
 }
 
-// True unless the path is known not to exist: a name we cannot check is not free.
-bool exists(const fs::path& p) {
-    std::error_code ec;
-    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
-}
-
 // Moves a damaged file (and its write-ahead log, which belongs with it) to an unused
-// name. Returns the new path, or empty if nothing could be moved.
+// name. Returns the new path, or empty if nothing could be moved. The log goes first: a
+// log left behind would be read into whatever file next takes the name.
 std::string setAside(const std::string& path) {
     std::string stamp = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -350,16 +540,115 @@ std::string setAside(const std::string& path) {
         // rename() replaces an existing target; an older aside file must survive.
         if (exists(aside) || exists(aside + "-wal") || exists(aside + "-shm")) continue;
         std::error_code ec;
-        fs::rename(path, aside, ec);
-        if (ec) continue;
+        bool moved = false;
         for (const char* side : {"-wal", "-shm"}) {
             if (!exists(path + side)) continue;
             fs::rename(path + side, aside + side, ec);
-            if (ec) log::error("settings: could not move " + path + side + " aside: " + ec.message());
+            if (ec) {
+                log::error("settings: could not move " + path + side + " aside: " + ec.message());
+                return {};
+            }
+            moved = true;
         }
-        return aside;
+        if (exists(path)) {
+            fs::rename(path, aside, ec);
+            if (ec) continue;
+            moved = true;
+        }
+        syncFolder(fs::path(path).parent_path());
+        return moved ? aside : std::string();
     }
     return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Salvage
+//
+// The rows read from a damaged file are written whole into a draft file, which is renamed
+// path + ".salvaged" once it is stored; only then does the damaged file leave its place,
+// and the salvaged file takes its name. A start that finds a ".salvaged" file finishes
+// the moves, so a kill at any moment loses nothing that could be read.
+
+std::string salvagedPath(const std::string& path) { return path + ".salvaged"; }
+std::string draftPath(const std::string& path) { return path + ".salvage-draft"; }
+
+void removeDraft(const std::string& path) {
+    std::error_code ec;
+    for (const char* side : {"", "-journal"}) fs::remove(draftPath(path) + side, ec);
+}
+
+// Stores `rows` in a new file and names it path + ".salvaged". False with the reason when
+// it cannot.
+bool storeSalvage(const std::string& path, const Values& rows, std::string& reason) {
+    removeDraft(path);
+    const std::string draft = draftPath(path);
+    {
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(draft.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        DbPtr db(raw);
+        if (rc == SQLITE_OK) rc = exec(db.get(), "PRAGMA synchronous=FULL");
+        if (rc == SQLITE_OK) rc = exec(db.get(), kCreateTable);
+        if (rc == SQLITE_OK) rc = exec(db.get(), "BEGIN IMMEDIATE");
+        int err = SQLITE_OK;
+        StmtPtr insert = rc == SQLITE_OK ? prepare(db.get(), kUpsert, err) : nullptr;
+        if (rc == SQLITE_OK) rc = err;
+        for (auto it = rows.begin(); rc == SQLITE_OK && it != rows.end(); ++it) {
+            sqlite3_stmt* s = insert.get();
+            sqlite3_bind_text64(s, 1, it->first.data(), it->first.size(), SQLITE_STATIC, SQLITE_UTF8);
+            if (auto* i = std::get_if<int>(&it->second))
+                sqlite3_bind_int(s, 2, *i);
+            else {
+                const std::string& text = std::get<std::string>(it->second);
+                sqlite3_bind_text64(s, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+            }
+            rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db.get());
+            sqlite3_reset(s);
+        }
+        if (rc == SQLITE_OK) rc = exec(db.get(), "COMMIT");
+        if (rc != SQLITE_OK) {
+            reason = "cannot store the salvaged rows in " + draft + ": " + describe(db.get(), rc);
+            insert.reset();
+            db.reset();
+            removeDraft(path);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(draft, salvagedPath(path), ec);
+    if (ec) {
+        reason = "cannot name the salvaged file " + salvagedPath(path) + ": " + ec.message();
+        removeDraft(path);
+        return false;
+    }
+    syncFolder(fs::path(path).parent_path());
+    return true;
+}
+
+// The salvaged file takes the damaged file's place, which is set aside (returned).
+// Empty when the damaged file cannot be moved; the salvaged file then stays for the next
+// start to finish.
+std::string replaceWithSalvage(const std::string& path) {
+    std::string aside = exists(path) || exists(path + "-wal") ? setAside(path) : std::string("(already moved)");
+    if (aside.empty()) return {};
+    std::error_code ec;
+    fs::rename(salvagedPath(path), path, ec);
+    if (ec) {
+        log::error("settings: cannot put the salvaged file " + salvagedPath(path) + " in the place of " + path + ": " +
+                   ec.message());
+        return {};
+    }
+    syncFolder(fs::path(path).parent_path());
+    return aside;
+}
+
+// A salvage cut short by the end of the process: its rows are stored; the moves finish.
+void finishInterruptedSalvage(const std::string& path) {
+    removeDraft(path);
+    if (!exists(salvagedPath(path))) return;
+    std::string aside = replaceWithSalvage(path);
+    if (!aside.empty())
+        log::warn("settings: the salvage of a damaged " + path + " was cut short; finished it now (the damaged file is " +
+                  aside + ")");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -376,16 +665,26 @@ struct Change {
 // owns the connection and `unsaved_`, the writes not yet committed; a failed commit keeps
 // them and is tried again with whatever came in meanwhile, so a batch is never split.
 // Log lines of the writer wait in `mail_` for the frame thread, which owns the log.
+// Each commit meets what the file holds by the keys' merge rules, so a write made from
+// values read long ago lowers no progress and loses no coins stored meanwhile.
 class SqliteSettings : public Settings {
 public:
-    // A store that writes to `opened` (null db: a store that keeps nothing, canSave() false).
-    SqliteSettings(OpenResult&& opened, std::string path)
+    // What a store does with the file.
+    enum class Mode {
+        Write,       // `opened` is a writable connection
+        WriteLater,  // the file is locked: the writer opens it once it can
+        KeepNothing  // nothing is written; canSave() is false
+    };
+
+    SqliteSettings(OpenResult&& opened, std::string path, Mode mode, FileLock lock = {})
         : db_(std::move(opened.db)),
-          upsert_(std::move(opened.upsert)),
-          remove_(std::move(opened.remove)),
+          statements_(std::move(opened.statements)),
           values_(std::move(opened.values)),
           path_(std::move(path)),
-          keepsNothing_(!db_) {
+          keepsNothing_(mode == Mode::KeepNothing),
+          lock_(std::move(lock)) {
+        for (auto& [key, value] : values_)
+            if (auto* i = std::get_if<int>(&value)) committedView_[key] = *i;
         if (!keepsNothing_) writer_ = std::thread([this] { writerLoop(); });
     }
 
@@ -406,8 +705,7 @@ public:
             log::error("settings: " + std::to_string(keys.size()) + " changes could not be saved to " + path_ + " (" +
                        keyList(keys) + ")");
         }
-        upsert_.reset();
-        remove_.reset();
+        statements_ = {};
         db_.reset();
     }
 
@@ -487,15 +785,9 @@ public:
     std::uint64_t writesAcknowledged() const override { return acknowledged_.load(); }
     bool canSave() const override { return !keepsNothing_ && !failing_.load(); }
 
-    // Values read from a damaged file go into this one as one batch.
-    void adopt(const Values& salvaged) {
-        SettingsBatch batch(*this);
-        for (const auto& [key, value] : salvaged) {
-            if (auto* i = std::get_if<int>(&value))
-                setInt(key, *i);
-            else
-                setString(key, std::get<std::string>(value));
-        }
+    void setMergeRule(const std::string& key, MergeRule rule) override {
+        std::lock_guard<std::mutex> lock(m_);
+        rules_[key] = rule;
     }
 
 protected:
@@ -564,6 +856,7 @@ private:
             }
             for (auto& c : queue_) unsaved_[std::move(c.key)] = std::move(c.value);
             queue_.clear();
+            const std::map<std::string, MergeRule> rules = rules_;
             const std::uint64_t ticket = queuedTicket_;
             const bool stopping = stop_;
             urgent_ = false;
@@ -574,7 +867,7 @@ private:
 
             lock.unlock();
             std::string error;
-            const bool ok = commitUnsaved(error);
+            const bool ok = (db_ || openNow(error)) && commitUnsaved(rules, error);
             lock.lock();
 
             ++attempts_;
@@ -598,8 +891,29 @@ private:
         }
     }
 
+    // The file was locked when the store opened: opens it for writing now, if it can.
+    bool openNow(std::string& error) {
+        OpenResult r = tryOpenForWriting(path_);
+        if (r.failure != OpenFailure::None) {
+            error = r.reason;
+            return false;
+        }
+        db_ = std::move(r.db);
+        statements_ = std::move(r.statements);
+        return true;
+    }
+
+    static MergeRule ruleFor(const std::map<std::string, MergeRule>& rules, const std::string& key) {
+        auto it = rules.find(key);
+        if (it != rules.end()) return it->second;
+        for (auto& [pattern, rule] : rules)
+            if (!pattern.empty() && pattern.back() == '*' && key.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0)
+                return rule;
+        return MergeRule::Replace;
+    }
+
     // One transaction with every unsaved write: all of them are stored, or none.
-    bool commitUnsaved(std::string& error) {
+    bool commitUnsaved(const std::map<std::string, MergeRule>& rules, std::string& error) {
         sqlite3* db = db_.get();
         int rc = exec(db, "BEGIN IMMEDIATE");
         if (rc != SQLITE_OK) {
@@ -607,11 +921,20 @@ private:
             return false;
         }
         for (const auto& [key, value] : unsaved_) {
-            sqlite3_stmt* s = value ? upsert_.get() : remove_.get();
+            const int* number = value ? std::get_if<int>(&*value) : nullptr;
+            const MergeRule rule = number ? ruleFor(rules, key) : MergeRule::Replace;
+            sqlite3_stmt* s = !value                            ? statements_.remove.get()
+                              : rule == MergeRule::KeepHighest   ? statements_.upsertHighest.get()
+                              : rule == MergeRule::AddDifference ? statements_.upsertAdd.get()
+                                                                 : statements_.upsert.get();
             sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
             if (value) {
-                if (auto* i = std::get_if<int>(&*value))
-                    sqlite3_bind_int(s, 2, *i);
+                if (number && rule == MergeRule::AddDifference) {
+                    auto seen = committedView_.find(key);
+                    const sqlite3_int64 before = seen == committedView_.end() ? 0 : seen->second;
+                    sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(*number) - before);
+                } else if (number)
+                    sqlite3_bind_int(s, 2, *number);
                 else {
                     const std::string& text = std::get<std::string>(*value);
                     sqlite3_bind_text64(s, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -632,6 +955,13 @@ private:
             rollback();
             return false;
         }
+        for (const auto& [key, value] : unsaved_) {
+            const int* number = value ? std::get_if<int>(&*value) : nullptr;
+            if (number)
+                committedView_[key] = *number;
+            else
+                committedView_.erase(key);
+        }
         return true;
     }
 
@@ -641,9 +971,11 @@ private:
 
     // The connection and the unsaved writes: the writer thread's once it runs.
     DbPtr db_;
-    StmtPtr upsert_;
-    StmtPtr remove_;
+    Statements statements_;
     std::map<std::string, std::optional<SettingValue>> unsaved_;
+    // The int each key held in this session when it was last read or committed: the
+    // change of a balance since then is what its next commit adds.
+    std::map<std::string, int> committedView_;
     Clock::time_point retryAt_{};
 
     // The frame thread's.
@@ -655,6 +987,7 @@ private:
     bool flushWanted_ = false;
     const std::string path_;
     const bool keepsNothing_;
+    FileLock lock_;
 
     // Shared, under m_.
     std::mutex m_;
@@ -671,6 +1004,7 @@ private:
     std::atomic<bool> hasMail_{false};
     std::atomic<std::uint64_t> acknowledged_{0};
     std::atomic<bool> failing_{false};
+    std::map<std::string, MergeRule> rules_;
 
     std::thread writer_;  // last: starts once everything above exists
 };
@@ -681,17 +1015,38 @@ std::unique_ptr<Settings> openMemory() {
         log::error("settings: cannot open an in-memory database: " + r.reason);
         return std::make_unique<MemorySettings>();
     }
-    return std::make_unique<SqliteSettings>(std::move(r), kMemoryPath);
+    return std::make_unique<SqliteSettings>(std::move(r), kMemoryPath, SqliteSettings::Mode::Write);
 }
 
 // A store that holds `values` for the run and writes nothing.
-std::unique_ptr<Settings> keepForTheRun(Values values, const std::string& path) {
+std::unique_ptr<Settings> keepForTheRun(Values values, const std::string& path, FileLock lock) {
     OpenResult r;
     r.values = std::move(values);
-    return std::make_unique<SqliteSettings>(std::move(r), path);
+    return std::make_unique<SqliteSettings>(std::move(r), path, SqliteSettings::Mode::KeepNothing, std::move(lock));
 }
 
 std::string settingsCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " setting" : " settings"); }
+
+// A damaged file: what can be read of it goes into a fresh file in its place. False when
+// that cannot be done (`rows` then holds what was read).
+bool salvage(const std::string& path, const std::string& why, Values& rows) {
+    rows = tryRead(path).values;
+    std::string reason;
+    if (!storeSalvage(path, rows, reason)) {
+        log::error("settings: " + path + " is unusable (" + why + ") and " + reason + "; " + settingsCount(rows.size()) +
+                   " read from it are kept for this run, changes will not be kept");
+        return false;
+    }
+    std::string aside = replaceWithSalvage(path);
+    if (aside.empty()) {
+        log::error("settings: " + path + " is unusable (" + why + ") and could not be moved aside; " +
+                   settingsCount(rows.size()) + " read from it are kept for this run, changes will not be kept");
+        return false;
+    }
+    log::error("settings: " + path + " is unusable (" + why + "); moved it to " + aside +
+               " and started a fresh file with the " + settingsCount(rows.size()) + " that could still be read");
+    return true;
+}
 
 }  // namespace
 
@@ -705,42 +1060,39 @@ std::unique_ptr<Settings> openSqliteSettings(const std::string& path) {
         if (ec) log::error("settings: cannot create directory " + parent.string() + ": " + ec.message());
     }
 
+    FileLock lock = FileLock::acquire(path);
+    finishInterruptedSalvage(path);
     OpenResult r = tryOpenForWriting(path);
-    Values salvaged;
     if (r.failure == OpenFailure::Corrupt) {
-        salvaged = tryRead(path).values;
-        std::string aside = setAside(path);
-        if (aside.empty()) {
-            log::error("settings: " + path + " is unusable (" + r.reason + ") and could not be moved aside; " +
-                       settingsCount(salvaged.size()) + " read from it are kept for this run, changes will not be kept");
-            return keepForTheRun(std::move(salvaged), path);
-        }
-        log::error("settings: " + path + " is unusable (" + r.reason + "); moved it to " + aside +
-                   " and started a fresh file with the " + settingsCount(salvaged.size()) + " that could still be read");
+        Values rows;
+        if (!salvage(path, r.reason, rows)) return keepForTheRun(std::move(rows), path, std::move(lock));
         r = tryOpenForWriting(path);
+    }
+    if (r.failure == OpenFailure::Locked) {
+        OpenResult read = tryRead(path);
+        log::warn("settings: " + path + " is locked by another program (" + r.reason + "); " +
+                  settingsCount(read.values.size()) + " read from it, and changes are saved once the lock goes");
+        return std::make_unique<SqliteSettings>(std::move(read), path, SqliteSettings::Mode::WriteLater, std::move(lock));
     }
     if (r.failure != OpenFailure::None) {
         // Readable but not writable (a read-only file or folder, a full disk): what it
         // holds is still this player's progress.
-        if (salvaged.empty() && exists(path)) {
+        Values kept;
+        if (exists(path)) {
             OpenResult read = tryRead(path);
             if (read.failure != OpenFailure::None) {
                 log::error("settings: cannot use " + path + " (" + r.reason + "; " + read.reason +
                            "); settings will not be kept this run");
-                return keepForTheRun({}, path);
+                return keepForTheRun({}, path, std::move(lock));
             }
-            salvaged = std::move(read.values);
+            kept = std::move(read.values);
         }
-        log::error("settings: cannot write " + path + " (" + r.reason + "); " + settingsCount(salvaged.size()) +
+        log::error("settings: cannot write " + path + " (" + r.reason + "); " + settingsCount(kept.size()) +
                    " read from it are kept for this run, changes will not be kept");
-        return keepForTheRun(std::move(salvaged), path);
+        return keepForTheRun(std::move(kept), path, std::move(lock));
     }
-    auto store = std::make_unique<SqliteSettings>(std::move(r), path);
-    if (!salvaged.empty()) {
-        store->adopt(salvaged);
-        store->flush();
-    }
-    return store;
+    if (!r.warning.empty()) log::warn(r.warning);
+    return std::make_unique<SqliteSettings>(std::move(r), path, SqliteSettings::Mode::Write, std::move(lock));
 }
 
 }  // namespace eng

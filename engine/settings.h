@@ -9,6 +9,7 @@
 // not at all.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,14 @@
 namespace eng {
 
 using SettingValue = std::variant<int, std::string>;
+
+// How a write of an int meets the value stored in the file when it is committed. Another
+// copy of the game (or an older session of this one) may have stored a value meanwhile.
+enum class MergeRule {
+    Replace,        // the written value is stored
+    KeepHighest,    // the higher of the stored and the written value stays (progress)
+    AddDifference,  // what this session changed is added to the stored value (a balance)
+};
 
 class Settings {
 public:
@@ -48,6 +57,9 @@ public:
     // False once this run's progress is known not to reach the device: the file could not
     // be opened for writing, or the last commit failed.
     virtual bool canSave() const { return true; }
+    // The rule for `key`, or for every key that starts with `key` when it ends in '*'
+    // ("levelScore_*"). Set before the first write; keys without a rule are replaced.
+    virtual void setMergeRule(const std::string& /*key*/, MergeRule /*rule*/) {}
 
 protected:
     friend class SettingsBatch;
@@ -98,9 +110,14 @@ private:
 };
 
 // Opens (or creates) the SQLite settings file at `path`. ":memory:" keeps nothing.
+// - One game per file: while a store holds the file, a store of another process opening it
+//   says so in the log and waits until the first has closed (a lock on path + ".lock").
 // - A file that fails its integrity check or is not a settings file is renamed aside
 //   (path + ".corrupt-<stamp>") with a log line; every row that can still be read from it
-//   goes into the fresh file.
+//   goes into the fresh file. The rows are stored (path + ".salvaged") before the damaged
+//   file leaves its place, and a salvage cut short is finished at the next opening.
+// - A file another program holds locked at the opening is read, and written once the lock
+//   goes.
 // - A file that can be read but not written (read-only file or folder, full disk) is read
 //   and its values kept for the run; changes are not kept, and canSave() says so.
 // - A commit that fails (full disk, locked by another program) keeps its writes in memory
@@ -108,7 +125,11 @@ private:
 // Never returns null. A store is used from one thread; the writer thread is its own.
 std::unique_ptr<Settings> openSqliteSettings(const std::string& path);
 
-// The line a player sees when progress cannot be saved.
+// The line a player sees when progress cannot be saved, in English; the game gives it in
+// the player's language through setCannotSaveNotice.
 inline constexpr const char* kCannotSaveNotice = "progress cannot be saved on this device";
+void setCannotSaveNotice(std::function<std::string()> text);
+// The text set by the game, or kCannotSaveNotice when none is set or it gives nothing.
+std::string cannotSaveNotice();
 
 }  // namespace eng
