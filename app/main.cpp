@@ -16,7 +16,9 @@
 #include "engine/report.h"
 #include "engine/runtime.h"
 #include "engine/settings.h"
+#include "frontend/save_notice.h"
 #include "publisher/sim_host.h"
+#include "state/stored_progress.h"
 
 #ifdef __ANDROID__
 #include "app/android_start.h"
@@ -102,6 +104,8 @@ int runGame(Run& run) {
     const CommandLine& o = run.options;
     eng::RuntimeOptions ro;
     ro.settings = eng::openSqliteSettings(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath);
+    setProgressMergeRules(*ro.settings);
+    installSaveNoticeText();
     ro.platform = makePlatform(o.lang);
     if (o.host == "sim") ro.host = std::make_unique<ZRSimHost>();
 #ifdef __ANDROID__

@@ -8,6 +8,7 @@
 
 #include "engine/gameobject.h"
 #include "engine/log.h"
+#include "engine/registry.h"
 #include "engine/sprite.h"
 #include "engine/ui.h"
 
@@ -108,12 +109,35 @@ private:
     std::set<std::string> looked_;  // each missing sprite is reported once a load
 };
 
+// Fields of `g`'s components (and of its children's) that name an object above them to copy.
+void refuseSelfCopies(GameObject& g, const std::string& label) {
+    for (auto& c : g.components()) {
+        if (!c->type()) continue;
+        for (const FieldInfo& f : c->type()->fields) {
+            if (!f.copiedObject) continue;
+            Ref<GameObject>& ref = *f.copiedObject(*c);
+            const GameObject* copied = ref.get();
+            bool above = false;
+            for (const GameObject* o = &g; o && !above; o = o->parent()) above = o == copied;
+            if (!above) continue;
+            log::error(label + ": " + c->typeName() + " " + inQuotes(g.path()) + ": " + inQuotes(f.name) + " names " +
+                       inQuotes(copied->path()) + ", which holds this " + c->typeName() +
+                       ": every copy would copy itself again without end; the field is cleared");
+            ref = nullptr;
+        }
+    }
+    for (auto& child : g.children()) refuseSelfCopies(*child, label);
+}
+
 }  // namespace
 
 void checkLoadedObjects(const std::vector<GameObject*>& roots, const std::string& label) {
     Check check(label);
-    for (const GameObject* g : roots)
-        if (g) check.object(*g);
+    for (GameObject* g : roots)
+        if (g) {
+            refuseSelfCopies(*g, label);
+            check.object(*g);
+        }
 }
 
 }  // namespace eng

@@ -6,6 +6,8 @@
 //   to two handlers on one receiver, or to a handler that two components answer, is
 //   reported too (a warning: both act on each press);
 // - every sprite that sprites, images and controls name exists (an error).
+// - no field that names an object to copy names the component's own object or one above
+//   it (each copy would copy itself again without end): an error, and the field is cleared.
 // Each line starts with the label of what was loaded (scene "level1", template "GameUI").
 #include <string>
 #include <vector>

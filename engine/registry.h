@@ -37,6 +37,10 @@ struct FieldInfo {
     std::string name;
     std::function<void(Component&, const Json&, FieldLoader&)> load;
     std::function<void(Component& dst, const Component& src, const CopyMap&)> copy;
+    // Set for a field naming an object that the component copies (a template placed in the
+    // scene): the load check refuses one that names the component's own object or one
+    // above it.
+    std::function<Ref<GameObject>*(Component&)> copiedObject;
 };
 
 struct MessageInfo {

@@ -404,7 +404,7 @@ void Presentation::Impl::drawCanvases(FrameStats& stats) {
 // bars sit), over everything else.
 void Presentation::Impl::drawSaveNotice(FrameStats& stats) {
     TextRenderer::Request req;
-    req.text = kCannotSaveNotice;
+    req.text = cannotSaveNotice();
     req.pixelSize = 26;
     const TextRenderer::Rendered* r = text->get(req);
     float w = r ? static_cast<float>(r->w) : 600, h = r ? static_cast<float>(r->h) : 30;

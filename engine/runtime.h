@@ -90,10 +90,21 @@ public:
 
     // ---- objects ----
     GameObject* createObject(const std::string& name, Transform* parent = nullptr);
+    // A copy of `original` with its children, references inside it pointing at the copies.
+    // Null, with an error line naming the scene and the objects, when the copy is made by
+    // a component's awake, onEnable or start from inside `original` (every copy would
+    // copy itself again without end), or when it would pass kMaxLiveObjects.
     GameObject* instantiate(const GameObject& original, Transform* parent = nullptr);
     GameObject* instantiate(const GameObject& original, Vec2 worldPosition, float worldRotation);
-    // Builds an object from the template assets/templates/NAME.json; null (logged) if missing.
+    // Builds an object from the template assets/templates/NAME.json; null (logged) if it is
+    // missing or would pass kMaxLiveObjects.
     GameObject* instantiateTemplate(const std::string& name, Transform* parent = nullptr);
+    // The most objects alive at once: far above any scene of the game (a few hundred) and
+    // the benchmarks' piles, so that data that makes objects without end is stopped with a
+    // line long before it takes the memory. Copies, templates and scene loads past it are
+    // refused.
+    static constexpr std::size_t kMaxLiveObjects = 20000;
+    std::size_t liveObjectCount() const { return liveObjects_; }
     void destroy(GameObject* g, double delaySec = 0);
     void destroy(Component* c, double delaySec = 0);
     void dontDestroyOnLoad(GameObject* g);
@@ -229,6 +240,17 @@ private:
     bool emulatePointerWithTouch(const InputState::Queued& q);
     void updateAsyncLoads();
     std::unique_ptr<GameObject> cloneTree(const GameObject& original, std::map<const GameObject*, GameObject*>& map);
+    bool mayCopy(const GameObject& original);
+    bool fitsTheBound(const std::vector<std::unique_ptr<GameObject>>& objects, const std::string& scene);
+    bool roomFor(std::size_t objects, const std::string& what);
+    // Runs `hook` of `c` as the component whose copies instantiate checks.
+    template <class Hook>
+    void runHook(Component& c, Hook&& hook) {
+        Component* outer = runningHook_;
+        runningHook_ = &c;
+        hook();
+        runningHook_ = outer;
+    }
     void copyFields(const std::map<const GameObject*, GameObject*>& map);
     std::vector<Ref<Component>> pendingStart_;
 
@@ -264,6 +286,9 @@ private:
     double timeScale_ = 1;
     long long frameCount_ = 0;
     bool inFixedStep_ = false;
+    std::size_t liveObjects_ = 0;
+    Component* runningHook_ = nullptr;  // in awake, onEnable or start
+    bool boundTold_ = false;            // the bound's line is given once a scene
 };
 
 // ---------------- free functions for the game ----------------

@@ -2,6 +2,7 @@
 #include "engine/runtime.h"
 
 #include "engine/log.h"
+#include "engine/runtime_internal.h"
 
 namespace eng {
 
@@ -63,7 +64,41 @@ void Runtime::copyFields(const std::map<const GameObject*, GameObject*>& map) {
     }
 }
 
+namespace {
+
+bool holds(const GameObject& tree, const GameObject* g) {
+    for (; g; g = g->parent())
+        if (g == &tree) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Runtime::roomFor(std::size_t objects, const std::string& what) {
+    if (liveObjects_ + objects <= kMaxLiveObjects) return true;
+    if (!boundTold_) {
+        boundTold_ = true;
+        log::error("scene \"" + activeScene_ + "\": " + what + " would make more than " + std::to_string(kMaxLiveObjects) +
+                   " live objects (" + std::to_string(liveObjects_) + " now); it is refused, as is every such copy until the next scene");
+    }
+    return false;
+}
+
+// A component that copies, while it wakes or starts, a tree that holds it makes a copy
+// that does the same: copies without end. The copy is refused at the first.
+bool Runtime::mayCopy(const GameObject& original) {
+    if (runningHook_ && holds(original, runningHook_->gameObject())) {
+        log::error("scene \"" + activeScene_ + "\": " + runningHook_->typeName() + " \"" +
+                   runningHook_->gameObject()->path() + "\" copies \"" + original.path() +
+                   "\", which holds that " + runningHook_->typeName() +
+                   " itself: every copy would copy itself again without end; the copy is refused");
+        return false;
+    }
+    return roomFor(runtime_detail::treeSize(original), "copying \"" + original.path() + "\"");
+}
+
 GameObject* Runtime::instantiate(const GameObject& original, Transform* parent) {
+    if (!mayCopy(original)) return nullptr;
     std::map<const GameObject*, GameObject*> map;
     auto g = cloneTree(original, map);
     copyFields(map);
@@ -77,6 +112,7 @@ GameObject* Runtime::instantiate(const GameObject& original, Transform* parent) 
 }
 
 GameObject* Runtime::instantiate(const GameObject& original, Vec2 worldPosition, float worldRotation) {
+    if (!mayCopy(original)) return nullptr;
     std::map<const GameObject*, GameObject*> map;
     auto g = cloneTree(original, map);
     copyFields(map);

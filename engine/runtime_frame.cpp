@@ -63,7 +63,7 @@ void Runtime::runStarts() {
                 continue;  // re-queued when it is enabled
             }
             c->started_ = true;
-            c->start();
+            runHook(*c, [c] { c->start(); });
         }
     }
 }

@@ -13,6 +13,7 @@ void Runtime::goLive(GameObject* root) {
     for (GameObject* g : all) {
         if (g->live_) continue;
         g->live_ = true;
+        ++liveObjects_;
         for (auto& c : g->components_) components_.push_back(c.get());
     }
     awakeAndEnable(all);
@@ -30,7 +31,7 @@ void Runtime::awakeAndEnable(const std::vector<GameObject*>& objects) {
         for (auto& r : comps)
             if (Component* c = r.get(); c && !c->awoken_) {
                 c->awoken_ = true;
-                c->awake();
+                runHook(*c, [c] { c->awake(); });
             }
         for (auto& r : comps)
             if (Component* c = r.get()) callEnable(*c);
@@ -41,14 +42,14 @@ void Runtime::componentAttached(Component& c) {
     components_.push_back(&c);
     if (!c.owner_->activeInHierarchy()) return;
     c.awoken_ = true;
-    c.awake();
+    runHook(c, [&c] { c.awake(); });
     callEnable(c);
 }
 
 void Runtime::callEnable(Component& c) {
     if (c.enabledCalled_ || !c.isActiveAndEnabled()) return;
     c.enabledCalled_ = true;
-    c.onEnable();
+    runHook(c, [&c] { c.onEnable(); });
     if (!c.started_) pendingStart_.emplace_back(&c);
 }
 
@@ -82,7 +83,7 @@ void Runtime::componentEnabledChanged(Component& c) {
     if (c.isActiveAndEnabled()) {
         if (!c.awoken_) {
             c.awoken_ = true;
-            c.awake();
+            runHook(c, [&c] { c.awake(); });
         }
         callEnable(c);
     } else {

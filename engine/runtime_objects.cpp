@@ -47,6 +47,7 @@ GameObject* Runtime::createObject(const std::string& name, Transform* parent) {
 GameObject* Runtime::instantiateTemplate(const std::string& name, Transform* parent) {
     auto g = loader_->buildTemplate(name);
     if (!g) return nullptr;
+    if (!roomFor(runtime_detail::treeSize(*g), "template \"" + name + "\"")) return nullptr;
     GameObject* raw = attach(std::move(g), parent);
     checkLoadedObjects({raw}, "template \"" + name + "\"");
     return raw;
@@ -139,6 +140,8 @@ void Runtime::removeNow(GameObject* g) {
         for (Module* m : moduleSnapshot()) m->onComponentRemoved(*c);
         unlinkComponent(*c);
     }
+    for (GameObject* o : all)
+        if (o->live_) --liveObjects_;
     std::unique_ptr<GameObject> owned;
     if (g->parent_) {
         auto& siblings = g->parent_->children_;

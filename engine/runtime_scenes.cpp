@@ -7,6 +7,7 @@
 #include "engine/load_check.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/runtime_internal.h"
 #include "engine/scene_loader.h"
 
 namespace eng {
@@ -29,6 +30,16 @@ int Runtime::buildIndexOf(const std::string& name) const {
     return -1;
 }
 
+// A scene of more objects than the runtime keeps alive is refused whole.
+bool Runtime::fitsTheBound(const std::vector<std::unique_ptr<GameObject>>& objects, const std::string& scene) {
+    std::size_t count = 0;
+    for (auto& g : objects) count += runtime_detail::treeSize(*g);
+    if (count <= kMaxLiveObjects) return true;
+    log::error("scene \"" + scene + "\": " + std::to_string(count) + " objects, more than the " +
+               std::to_string(kMaxLiveObjects) + " the game keeps alive at once");
+    return false;
+}
+
 bool Runtime::stageScene(int buildIndex, std::vector<std::unique_ptr<GameObject>>& out) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
         log::error("scene build index " + std::to_string(buildIndex) + " is not in the build list" +
@@ -49,7 +60,7 @@ bool Runtime::stageScene(int buildIndex, std::vector<std::unique_ptr<GameObject>
         return false;
     }
     auto doc = SceneLoader::parse(*text, path);
-    if (!doc || !loader_->buildScene(*doc, path, out)) {
+    if (!doc || !loader_->buildScene(*doc, path, out) || !fitsTheBound(out, entry.name)) {
         log::error("scene \"" + entry.name + "\" refused; the current scene stays");
         out.clear();
         return false;
@@ -123,6 +134,7 @@ void Runtime::applySceneLoad() {
 }
 
 void Runtime::commitScene(int buildIndex, std::vector<std::unique_ptr<GameObject>> objects) {
+    boundTold_ = false;
     for (Module* m : moduleSnapshot()) m->onSceneUnloading();
     std::vector<GameObject*> leaving;
     for (auto& r : roots_)
@@ -146,7 +158,7 @@ void Runtime::commitScene(int buildIndex, std::vector<std::unique_ptr<GameObject
 bool Runtime::loadSceneFromText(const std::string& json, const std::string& sceneName) {
     auto doc = SceneLoader::parse(json, sceneName);
     std::vector<std::unique_ptr<GameObject>> built;
-    if (!doc || !loader_->buildScene(*doc, sceneName, built)) return false;
+    if (!doc || !loader_->buildScene(*doc, sceneName, built) || !fitsTheBound(built, sceneName)) return false;
     int idx = buildIndexOf(sceneName);
     if (idx < 0) {
         buildList_.push_back({sceneName, sceneName + ".json"});

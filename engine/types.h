@@ -200,6 +200,14 @@ public:
         return *this;
     }
 
+    // A field naming an object the component makes copies of (see FieldInfo::copiedObject).
+    template <class C>
+    TypeBuilder& copiedField(const std::string& name, Ref<GameObject> C::*member) {
+        field(name, member);
+        info_.fields.back().copiedObject = [member](Component& c) { return &(static_cast<T&>(c).*member); };
+        return *this;
+    }
+
     template <class C, class... A>
     TypeBuilder& message(const std::string& name, void (C::*fn)(A...)) {
         static_assert(sizeof...(A) <= 1, "a message handler takes at most one argument");

@@ -21,8 +21,8 @@
 #include "state/music_script.h"
 
 ENG_REGISTER_COMPONENT(LevelMenu, "LevelMenu") {
-    t.field("levelButton", &LevelMenu::levelButton);
-    t.field("dot", &LevelMenu::dot);
+    t.copiedField("levelButton", &LevelMenu::levelButton);
+    t.copiedField("dot", &LevelMenu::dot);
     t.field("perpage", &LevelMenu::perpage);
     t.field("mask", &LevelMenu::mask);
     t.field("canmove", &LevelMenu::canmove);
@@ -82,6 +82,7 @@ void LevelMenu::initView() {
     if (eng::GameObject* d = dot.get()) {
         for (int i = 0; i <= pages; ++i) {
             eng::GameObject* clone = rt.instantiate(*d, d->transform().parent());
+            if (!clone) break;  // refused, with a line
             clone->setActive(true);
             clone->setName("dot_" + std::to_string(i));
             pageDots.emplace_back(clone);
@@ -102,6 +103,7 @@ void LevelMenu::initView() {
     const float pageY = firstPage->transform().localPosition().y;
     for (int t = perpage, c = 1; perpage > 0 && t < levels::count(); t += perpage, ++c) {
         eng::GameObject* clone = rt.instantiate(*firstPage, firstPage->transform().parent());
+        if (!clone) break;  // refused, with a line
         clone->transform().setLocalPosition({W * static_cast<float>(c), pageY});
         gContainer.emplace_back(clone);
     }
@@ -110,6 +112,7 @@ void LevelMenu::initView() {
         const std::size_t pageIndex = perpage > 0 ? static_cast<std::size_t>(j / perpage) : 0;
         eng::GameObject* into = gContainer[std::min(pageIndex, gContainer.size() - 1)].get();
         eng::GameObject* b = rt.instantiate(*button, &into->transform());
+        if (!b) break;  // refused, with a line
         b->transform().setLocalPosition({0, 0});
         b->transform().setLocalRotation(0);
         b->setActive(true);

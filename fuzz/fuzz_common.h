@@ -1,7 +1,13 @@
 #pragma once
-// Shared set-up of the fuzz targets: a quiet log, fresh game state per input, and a short
-// run of frames with a press, a drag and a release so that what was loaded gets used.
+// Shared set-up of the fuzz targets: a quiet log, one runtime for the whole process (made
+// once: its start-up reads the build list from disk), fresh game state per input, and a
+// short run of frames with a press, a drag and a release so that what was loaded gets used.
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -32,16 +38,45 @@ struct FreshGame {
     }
 };
 
+// The runtime every input of this process runs in. The scene of one input is unloaded
+// before the next starts (see clearScene), so each input meets the same runtime.
+inline eng::Runtime& sharedRuntime() {
+    static eng::Runtime* rt = [] {
+        auto* r = new eng::Runtime();  // never destroyed: the process ends with it
+        r->addModule<eng::UIInput>();
+        return r;
+    }();
+    return *rt;
+}
+
+// Removes what the last input built, while the game state it used still exists.
+inline void clearScene(eng::Runtime& rt) { rt.loadSceneFromText("{\"objects\": []}", "fuzz_empty"); }
+
+// A press, a drag and a release over eight frames.
 inline void playSomeFrames(eng::Runtime& rt) {
-    if (!rt.module<eng::UIInput>()) rt.addModule<eng::UIInput>();
-    rt.frames(3, kFrameSec);
+    rt.frames(2, kFrameSec);
     rt.input().queuePointerDown({640, 360});
     rt.frames(2, kFrameSec);
     rt.input().queuePointerMove({700, 300});
-    rt.frames(2, kFrameSec);
+    rt.frames(1, kFrameSec);
     rt.input().queuePointerUp();
     rt.input().queueKey("escape");
-    rt.frames(5, kFrameSec);
+    rt.frames(3, kFrameSec);
+}
+
+// A folder of this process for files the targets write, in memory where the system has
+// such a folder; emptied before each input.
+inline std::filesystem::path scratchFolder() {
+    namespace fs = std::filesystem;
+    static const fs::path dir = [] {
+        std::error_code ec;
+        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        return base / ("zephlume_fuzz_" + std::to_string(::getpid()));
+    }();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    return dir;
 }
 
 }  // namespace fuzzing

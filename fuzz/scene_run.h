@@ -1,6 +1,6 @@
 #pragma once
-// One scene text through the game: loaded into a fresh runtime as a level, played for a
-// few frames (drawn off-screen once when asked), then loaded again.
+// One scene text through the game: loaded as a level, played for a few frames (drawn
+// off-screen once when asked), then unloaded.
 #include <cstdlib>
 #include <string>
 
@@ -18,21 +18,24 @@ inline bool drawingAsked() {
     return on;
 }
 
+// In the process's one runtime (see sharedRuntime); `draw` uses a runtime of its own,
+// with the presentation installed.
 inline void runScene(const std::string& text, bool draw) {
     FreshGame game;
-    eng::Runtime rt;
-    eng::Presentation* presentation = nullptr;
     if (draw) {
-        presentation = eng::installPresentation(rt, true);
+        eng::Runtime rt;
+        eng::Presentation* presentation = eng::installPresentation(rt, true);
         if (presentation) presentation->setDrawEveryFrame(false);
+        if (!rt.loadSceneFromText(text, "level1")) return;
+        playSomeFrames(rt);
+        if (presentation) presentation->drawFrame();
+        return;
     }
+    eng::Runtime& rt = sharedRuntime();
     // Named as a level, so that the level scripts in it play as they would in the game.
-    if (!rt.loadSceneFromText(text, "level1")) return;
-    playSomeFrames(rt);
-    if (presentation) presentation->drawFrame();
-    // Loading it again runs every onDestroy and builds the scene a second time.
-    rt.loadSceneFromText(text, "level1");
-    rt.frames(2, kFrameSec);
+    if (rt.loadSceneFromText(text, "level1")) playSomeFrames(rt);
+    // Unloading runs every onDestroy.
+    clearScene(rt);
 }
 
 }  // namespace fuzzing

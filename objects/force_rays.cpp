@@ -18,6 +18,7 @@ std::vector<ForceRay> create(eng::GameObject& marker, float h, eng::GameObject& 
     eng::Vec2 origin = marker.transform().position();
     for (int k = 0; k < kRayCount; ++k) {
         eng::GameObject* copy = eng::runtime().instantiate(marker, &parent.transform());
+        if (!copy) break;  // refused, with a line
         copy->transform().setPosition(origin + eng::Vec2{0, rayOffset(k, h)});
         rays.push_back({{}, copy});
     }

@@ -57,6 +57,7 @@ void enemy::fireOnce() {
     eng::GameObject* model = bullet.get();
     if (!model) return;
     eng::GameObject* shot = eng::runtime().instantiate(*model);
+    if (!shot) return;  // refused, with a line
     if (auto* b = shot->getComponent<Bullet>()) b->attack(transform().position(), isFliped ? -kShotOffset : kShotOffset);
     shot->setName("bullet");
     if (auto* animator = getComponent<eng::Animator>()) animator->setTrigger(kShotTrigger);

@@ -29,6 +29,7 @@ eng::Routine Cloud::createCrisp() {
         eng::GameObject* model = snowCrisp.get();
         if (!model) co_return;
         eng::GameObject* flake = eng::runtime().instantiate(*model, &transform());
+        if (!flake) co_return;  // refused, with a line
         // The sprite's own width, not scaled by the cloud's transform.
         const float w = cloudSp ? cloudSp->unscaledSize().x : 0;
         const eng::Vec2 at = transform().position();

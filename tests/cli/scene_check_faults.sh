@@ -31,6 +31,9 @@ expected = {
     "bad_reference": 'reference "@nobody" leads to no object',
     "unknown_template": 'template "NoSuchTemplate" not found',
     "sandbox/unlisted.json": "not in assets/scenes/build.json",
+    # Data that makes an object copy itself ends with a line instead of filling the memory.
+    "copies_itself_fan": 'FanSwitch "fan/forceRay" copies "fan/forceRay", which holds that FanSwitch itself',
+    "copies_itself_dot": 'LevelMenu "Canvas/menu": "dot" names "Canvas", which holds this LevelMenu',
 }
 failures = []
 if status != 1:

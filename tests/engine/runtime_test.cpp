@@ -73,6 +73,25 @@ ENG_REGISTER_COMPONENT(Counts, "Counts") {
     t.field("at", &Counts::at);
 }
 
+// Copies `model` in start (or, with `everyFrame`, in every update) under its own parent.
+struct Copier : Component {
+    Ref<GameObject> model;
+    bool everyFrame = false;
+    void start() override {
+        if (!everyFrame) copy();
+    }
+    void update() override {
+        if (everyFrame) copy();
+    }
+    void copy() {
+        if (GameObject* m = model.get()) runtime().instantiate(*m, gameObject()->transform().parent());
+    }
+};
+ENG_REGISTER_COMPONENT(Copier, "Copier") {
+    t.copiedField("model", &Copier::model);
+    t.field("everyFrame", &Copier::everyFrame);
+}
+
 struct RuntimeTest : ::testing::Test {
     void SetUp() override { gEvents.clear(); }
     Runtime rt;
@@ -170,6 +189,45 @@ TEST_F(RuntimeTest, CopiesRepointReferencesInsideTheCopy) {
     auto* b2 = copy->transform().find("b")->gameObject().getComponent<Recorder>();
     EXPECT_EQ(a2->other.get(), b2->gameObject());
     EXPECT_EQ(b2->other.get(), rt.find("outside"));
+}
+
+// Data whose objects copy themselves would fill the memory without end: a copy made while
+// it wakes or starts of a tree that holds the copier, a field naming an object above its
+// component to copy, and copies made frame after frame all stop with a line.
+TEST_F(RuntimeTest, ObjectsThatCopyThemselvesAreStoppedWithALineNamingSceneAndObject) {
+    struct Case {
+        const char* name;
+        const char* scene;
+        const char* line;
+    };
+    const Case cases[] = {
+        // Found by name at start: the runtime refuses the copy of its own tree.
+        {"start", R"({"objects": [{"name": "fan", "children": [{"name": "ray", "components": [{"type": "Copier"}]}]}]})",
+         "scene \"start\": Copier \"fan/ray\" copies \"fan\", which holds that Copier itself"},
+        // A copied field naming an ancestor: the load check clears it.
+        {"field", R"({"objects": [{"name": "Canvas", "children": [{"name": "menu",
+            "components": [{"type": "Copier", "model": "@Canvas"}]}]}]})",
+         "scene \"field\": Copier \"Canvas/menu\": \"model\" names \"Canvas\", which holds this Copier"},
+        // A copy a frame: the bound on live objects stops it.
+        {"frames", R"({"objects": [{"name": "pile", "children": [{"name": "seed",
+            "components": [{"type": "Copier", "everyFrame": true}]}]}]})",
+         "scene \"frames\": copying \"pile/seed\" would make more than 20000 live objects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        ASSERT_TRUE(rt.loadSceneFromText(c.scene, c.name));
+        // Set by code, as a component that finds its model by name does.
+        if (std::string(c.name) == "start") rt.find("ray")->getComponent<Copier>()->model = rt.find("fan");
+        // Each copy's model is the copy itself: the copies double every frame.
+        if (GameObject* seed = rt.find("seed")) seed->getComponent<Copier>()->model = seed;
+        rt.frames(20);
+        EXPECT_TRUE(log.containsError(c.line));
+        EXPECT_LE(rt.liveObjectCount(), Runtime::kMaxLiveObjects);
+    }
+    // The next scene starts again from few.
+    EXPECT_TRUE(rt.loadSceneFromText(R"({"objects": [{"name": "one"}]})", "after"));
+    EXPECT_EQ(rt.liveObjectCount(), 1u);
 }
 
 TEST_F(RuntimeTest, BrokenSceneTextIsRefusedWithFileObjectAndField) {
