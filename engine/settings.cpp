@@ -628,7 +628,8 @@ bool storeSalvage(const std::string& path, const Values& rows, std::string& reas
 // Empty when the damaged file cannot be moved; the salvaged file then stays for the next
 // start to finish.
 std::string replaceWithSalvage(const std::string& path) {
-    std::string aside = exists(path) || exists(path + "-wal") ? setAside(path) : std::string("(already moved)");
+    const bool damagedInPlace = exists(path) || exists(path + "-wal");
+    std::string aside = damagedInPlace ? setAside(path) : std::string("already set aside");
     if (aside.empty()) return {};
     std::error_code ec;
     fs::rename(salvagedPath(path), path, ec);
@@ -647,7 +648,7 @@ void finishInterruptedSalvage(const std::string& path) {
     if (!exists(salvagedPath(path))) return;
     std::string aside = replaceWithSalvage(path);
     if (!aside.empty())
-        log::warn("settings: the salvage of a damaged " + path + " was cut short; finished it now (the damaged file is " +
+        log::warn("settings: the salvage of a damaged " + path + " was cut short; finished it now (the damaged file: " +
                   aside + ")");
 }
 
@@ -1070,6 +1071,11 @@ std::unique_ptr<Settings> openSqliteSettings(const std::string& path) {
     }
     if (r.failure == OpenFailure::Locked) {
         OpenResult read = tryRead(path);
+        if (read.failure != OpenFailure::None) {
+            log::error("settings: " + path + " is locked by another program (" + r.reason + ") and " + read.reason +
+                       "; settings will not be kept this run");
+            return keepForTheRun({}, path, std::move(lock));
+        }
         log::warn("settings: " + path + " is locked by another program (" + r.reason + "); " +
                   settingsCount(read.values.size()) + " read from it, and changes are saved once the lock goes");
         return std::make_unique<SqliteSettings>(std::move(read), path, SqliteSettings::Mode::WriteLater, std::move(lock));

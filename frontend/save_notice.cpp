@@ -5,7 +5,7 @@
 
 #include "engine/resources.h"
 #include "engine/settings.h"
-#include "frontend/localization.h"
+#include "state/localization.h"
 #include "state/game_data.h"
 
 namespace {

@@ -3,6 +3,16 @@
 //   zephlume_settings_writer write FILE         writes frames until it is killed; prints
 //                                               "ack N" once frame N is acknowledged
 //   zephlume_settings_writer check FILE ACKED   checks the file after a kill (exit 1: a fault)
+//   zephlume_settings_writer damaged FILE SEED EXPECT
+//                                               makes a settings file of 600 rows with
+//                                               "levelPassed" 9 and "coin" 500, damages one
+//                                               page picked by SEED, and lists in EXPECT the
+//                                               rows that can still be read
+//   zephlume_settings_writer open FILE          opens the file as the game does (a damaged
+//                                               file is salvaged) and ends
+//   zephlume_settings_writer salvaged FILE EXPECT
+//                                               checks that the game's store reads every row
+//                                               of EXPECT (exit 1: a fault)
 //
 // Frame i (counted on from the frame the file holds) stores, in one batch, what a win
 // stores plus a rotating log: "frame", "levelPassed", "coin" = i, "levelScore_<i%18+1>" = i,
@@ -14,8 +24,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -147,6 +160,84 @@ int check(const std::string& path, long long acked) {
     return 0;
 }
 
+// --- salvage ----------------------------------------------------------------------------
+
+using Rows = std::map<std::string, std::string>;  // key -> "i:<n>" or "s:<text>"
+
+std::string encoded(const eng::SettingValue& v) {
+    if (auto* i = std::get_if<int>(&v)) return "i:" + std::to_string(*i);
+    return "s:" + std::get<std::string>(v);
+}
+
+// Every row a reader gets from the file, forwards and backwards past any damage.
+Rows readableRows(const std::string& path) {
+    Rows rows;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(("file:" + path + "?mode=ro").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    for (const char* sql : {"SELECT key, value FROM settings", "SELECT key, value FROM settings ORDER BY key DESC"}) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) continue;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            if (!k || !t) continue;
+            int type = sqlite3_column_type(st, 1);
+            if (type == SQLITE_INTEGER) rows[k] = "i:" + std::string(t);
+            else if (type == SQLITE_TEXT) rows[k] = "s:" + std::string(t);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+int makeDamaged(const std::string& path, unsigned seed, const std::string& expectPath) {
+    {
+        auto s = eng::openSqliteSettings(path);
+        eng::SettingsBatch all(*s);
+        s->setInt("levelPassed", 9);
+        s->setInt("coin", 500);
+        for (int i = 0; i < 598; ++i) s->setString("log." + std::to_string(i), logValue(i));
+    }
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t pageSize = 4096, pages = bytes.size() / pageSize;
+    if (pages < 3) return fail("the file is too small to damage");
+    const std::size_t page = 1 + seed % (pages - 1);  // any page but the first
+    for (std::size_t i = page * pageSize; i < (page + 1) * pageSize; ++i) bytes[i] = '\x5a';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream out(expectPath, std::ios::trunc);
+    for (auto& [key, value] : readableRows(path)) out << key << '\t' << value << '\n';
+    return 0;
+}
+
+int checkSalvaged(const std::string& path, const std::string& expectPath) {
+    Rows expected;
+    std::ifstream in(expectPath);
+    for (std::string line; std::getline(in, line);) {
+        auto tab = line.find('\t');
+        if (tab != std::string::npos) expected[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    eng::LogCapture log;
+    auto s = eng::openSqliteSettings(path);
+    const auto stored = s->all();
+    std::size_t lost = 0;
+    std::string firstLost;
+    for (auto& [key, value] : expected) {
+        auto it = stored.find(key);
+        if (it != stored.end() && encoded(it->second) == value) continue;
+        if (!lost++) firstLost = key;
+    }
+    if (lost)
+        return fail(std::to_string(lost) + " of the " + std::to_string(expected.size()) +
+                    " readable rows are lost, '" + firstLost + "' first");
+    std::printf("%zu readable rows kept\n", expected.size());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +248,15 @@ int main(int argc, char** argv) {
         return writeUntilKilled(argv[2]);
     }
     if (mode == "check" && argc == 4) return check(argv[2], std::atoll(argv[3]));
-    std::fprintf(stderr, "usage: %s write FILE | check FILE ACKED\n", argv[0]);
+    if (mode == "damaged" && argc == 5)
+        return makeDamaged(argv[2], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)), argv[4]);
+    if (mode == "open" && argc == 3) {
+        eng::log::setEcho(false);
+        eng::openSqliteSettings(argv[2]);
+        return 0;
+    }
+    if (mode == "salvaged" && argc == 4) return checkSalvaged(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: %s write FILE | check FILE ACKED | damaged FILE SEED EXPECT | open FILE | salvaged FILE EXPECT\n",
+                 argv[0]);
     return 2;
 }

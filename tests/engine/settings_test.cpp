@@ -547,6 +547,23 @@ INSTANTIATE_TEST_SUITE_P(
                           });
                       },
                       false, false, true},
+        // A file kept with a rollback journal, which another program holds locked for
+        // writing from before the game starts to after the win.
+        DeviceTrouble{"LockedAtStart",
+                      [](const fs::path&, const fs::path& file) {
+                          rawExec(file, "PRAGMA journal_mode=DELETE");
+                          sqlite3* other = nullptr;
+                          EXPECT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+                          sqlite3_busy_timeout(other, 5000);
+                          EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('theirs', 1)",
+                                                 nullptr, nullptr, nullptr),
+                                    SQLITE_OK);
+                          return std::function<void()>([other] {
+                              sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                              sqlite3_close(other);
+                          });
+                      },
+                      true, false, true},
         // The third write of the win fails, after two have gone into the transaction.
         DeviceTrouble{"WriteFailsMidWin",
                       [](const fs::path&, const fs::path& file) {
@@ -628,6 +645,161 @@ TEST(SettingsSqlite, AFramesWritesAreAcknowledgedOnceCommittedAndSurviveAKill) {
     for (int i = 1; i <= reported; ++i)
         ASSERT_EQ(s->getString("key." + std::to_string(i)), "value " + std::to_string(i)) << "lost write " << i;
     EXPECT_TRUE(asideFiles(dir.path(), "settings.db").empty());
+}
+
+// --- A salvage cut short, two copies of the game, a read-only folder after a crash ---------
+
+std::map<std::string, eng::SettingValue> storeRows(eng::Settings& s, const std::map<std::string, eng::SettingValue>& rows) {
+    for (const auto& [key, value] : rows) {
+        if (auto* i = std::get_if<int>(&value))
+            s.setInt(key, *i);
+        else
+            s.setString(key, std::get<std::string>(value));
+    }
+    return s.all();
+}
+
+// A salvage stores the rows it read as path + ".salvaged" before it moves the damaged file;
+// a start after a kill between its steps finishes it.
+TEST(SettingsSqlite, ASalvageCutShortIsFinishedAtTheNextStart) {
+    struct Cut {
+        const char* name;
+        bool damagedStillInPlace;
+    };
+    for (const Cut cut : {Cut{"before the damaged file moved", true}, Cut{"after the damaged file moved", false}}) {
+        SCOPED_TRACE(cut.name);
+        TempDir dir;
+        const fs::path path = dir.path() / "settings.db";
+        const fs::path salvaged = dir.path() / "settings.db.salvaged";
+        {
+            auto s = eng::openSqliteSettings(salvaged.string());
+            storeRows(*s, kProgress);
+        }
+        fs::remove(dir.path() / "settings.db.salvaged.lock");
+        if (cut.damagedStillInPlace) writeFile(path, std::string(4096, 'z'));
+
+        eng::LogCapture log;
+        auto s = eng::openSqliteSettings(path.string());
+        EXPECT_EQ(s->all(), kProgress);
+        EXPECT_TRUE(log.contains("the salvage of a damaged " + path.string() + " was cut short; finished it now"));
+        EXPECT_FALSE(fs::exists(salvaged));
+        EXPECT_EQ(asideFiles(dir.path(), "settings.db").size(), cut.damagedStillInPlace ? 1u : 0u);
+        s.reset();
+        EXPECT_EQ(rowsOnDisk(path), kProgress);
+    }
+}
+
+// Another copy of the game, or an older session, stored values after this one read them:
+// progress keys keep the higher value, the coin balance adds what each session changed,
+// other keys take the last write.
+TEST(SettingsSqlite, AStaleWriteLowersNoProgressAndAddsItsCoinChange) {
+    TempDir dir;
+    const fs::path path = dir.path() / "settings.db";
+    { storeRows(*eng::openSqliteSettings(path.string()), {{"coin", 20}, {"levelPassed", 1}, {"levelStar_3", 2}}); }
+    auto rules = [](eng::Settings& s) {
+        s.setMergeRule("levelPassed", eng::MergeRule::KeepHighest);
+        s.setMergeRule("levelStar_*", eng::MergeRule::KeepHighest);
+        s.setMergeRule("coin", eng::MergeRule::AddDifference);
+    };
+    eng::LogCapture log;
+    auto first = eng::openSqliteSettings(path.string());
+    auto stale = eng::openSqliteSettings(path.string());  // read the same values
+    EXPECT_TRUE(log.contains("is already open in this process"));
+    rules(*first);
+    rules(*stale);
+
+    // Level 5 won and a coin video watched in the first; level 1 won, a video watched and
+    // a hint bought in the second.
+    storeRows(*first, {{"levelPassed", 6}, {"coin", 1020}, {"levelStar_3", 3}});
+    ASSERT_TRUE(first->flushAndWait(std::chrono::seconds(5)));
+    storeRows(*stale, {{"levelPassed", 2}, {"coin", 1020}, {"levelStar_3", 1}, {"tipRemain", 0}});
+    ASSERT_TRUE(stale->flushAndWait(std::chrono::seconds(5)));
+    stale->setInt("coin", 1000);
+    ASSERT_TRUE(stale->flushAndWait(std::chrono::seconds(5)));
+    first.reset();
+    stale.reset();
+    EXPECT_EQ(rowsOnDisk(path), (std::map<std::string, eng::SettingValue>{
+                                    {"coin", 2000}, {"levelPassed", 6}, {"levelStar_3", 3}, {"tipRemain", 0}}));
+}
+
+// One game per file: a copy started while another has the file says so and waits for it.
+TEST(SettingsSqlite, ASecondCopyOfTheGameWaitsUntilTheFirstHasEnded) {
+    TempDir dir;
+    const std::string path = (dir.path() / "settings.db").string();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        eng::log::setEcho(false);
+        auto s = eng::openSqliteSettings(path);
+        s->setInt("levelPassed", 6);
+        s->flushAndWait(std::chrono::seconds(5));
+        if (write(ready[1], "r", 1) != 1) _exit(1);
+        usleep(300 * 1000);  // plays on a while
+        s->setInt("coin", 60);
+        s.reset();
+        _exit(0);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+
+    eng::LogCapture log;
+    auto s = eng::openSqliteSettings(path);
+    EXPECT_TRUE(log.contains("another copy of the game is using " + path + "; this one waits until it has ended"));
+    // Everything the first stored, up to its end, is read.
+    EXPECT_EQ(s->getInt("levelPassed"), 6);
+    EXPECT_EQ(s->getInt("coin"), 60);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A session that ended without putting its last commits into the file (a kill, a power
+// cut) leaves them in the write-ahead log; a read-only folder still shows them.
+TEST(SettingsSqlite, AReadOnlyFolderShowsWhatTheWriteAheadLogHolds) {
+    for (bool sharedMemoryFileLeft : {true, false}) {
+        SCOPED_TRACE(sharedMemoryFileLeft ? "with the shared-memory file" : "without it");
+        TempDir dir;
+        const fs::path path = dir.path() / "settings.db";
+        { storeRows(*eng::openSqliteSettings(path.string()), {{"levelPassed", 4}}); }
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            eng::log::setEcho(false);
+            auto s = eng::openSqliteSettings(path.string());
+            storeRows(*s, kProgress);
+            s->setInt("levelPassed", 5);
+            s->flushAndWait(std::chrono::seconds(5));
+            _exit(0);  // no close, no checkpoint
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_GT(fs::file_size(path.string() + "-wal"), 0u);
+        if (!sharedMemoryFileLeft) fs::remove(path.string() + "-shm");
+
+        auto expected = kProgress;
+        expected["levelPassed"] = 5;
+        eng::LogCapture log;
+        std::unique_ptr<eng::Settings> s;
+        chmodOrFail(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        {
+            AsUnprivilegedUser user;
+            if (user.failed()) {
+                chmodOrFail(dir.path(), fs::perms::all);
+                GTEST_SKIP() << "cannot run as an unprivileged user to test file permissions";
+            }
+            s = eng::openSqliteSettings(path.string());
+        }
+        chmodOrFail(dir.path(), fs::perms::all);
+        EXPECT_EQ(s->all(), expected);
+        EXPECT_FALSE(s->canSave());
+        EXPECT_TRUE(log.containsError("cannot write " + path.string()));
+    }
 }
 
 }  // namespace
