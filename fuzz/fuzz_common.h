@@ -26,6 +26,12 @@ inline void quietLog() {
     eng::log::setEcho(echo && *echo == '1');
 }
 
+// The set-up of a target that plays the game: a quiet log and no sound device.
+inline void quietGame() {
+    quietLog();
+    eng::setAudioBackend(nullptr);
+}
+
 // Process-wide game state survives a runtime; each input starts from none.
 struct FreshGame {
     FreshGame() {

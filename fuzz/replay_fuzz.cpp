@@ -40,8 +40,7 @@ void playOver(eng::ReplayParse& parse, const std::string& scene) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::quietLog();
-    eng::setAudioBackend(nullptr);
+    fuzzing::quietGame();
     return 0;
 }
 

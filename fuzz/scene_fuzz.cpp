@@ -17,8 +17,7 @@
 #endif
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::quietLog();
-    eng::setAudioBackend(nullptr);
+    fuzzing::quietGame();
     return 0;
 }
 

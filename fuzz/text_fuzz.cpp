@@ -46,8 +46,7 @@ void startOnSettings(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::quietLog();
-    eng::setAudioBackend(nullptr);
+    fuzzing::quietGame();
     return 0;
 }
 

@@ -504,6 +504,20 @@ std::function<void()> limitFileSize(rlim_t bytes) {
     return [old] { setrlimit(RLIMIT_FSIZE, &old); };
 }
 
+// Another program holds the write lock on `file` (a transaction with a write in it) until
+// the returned action.
+std::function<void()> holdWriteLock(const fs::path& file) {
+    sqlite3* other = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('theirs', 1)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    return [other] {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    };
+}
+
 void chmodOrFail(const fs::path& p, fs::perms perms) {
     std::error_code ec;
     fs::permissions(p, perms, ec);
@@ -534,34 +548,13 @@ INSTANTIATE_TEST_SUITE_P(
                       false, false, true},
         // Another program holds the write lock until the trouble ends.
         DeviceTrouble{"LockedByAnotherConnection",
-                      [](const fs::path&, const fs::path& file) {
-                          sqlite3* other = nullptr;
-                          EXPECT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-                          sqlite3_busy_timeout(other, 5000);
-                          EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('theirs', 1)",
-                                                 nullptr, nullptr, nullptr),
-                                    SQLITE_OK);
-                          return std::function<void()>([other] {
-                              sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-                              sqlite3_close(other);
-                          });
-                      },
-                      false, false, true},
+                      [](const fs::path&, const fs::path& file) { return holdWriteLock(file); }, false, false, true},
         // A file kept with a rollback journal, which another program holds locked for
         // writing from before the game starts to after the win.
         DeviceTrouble{"LockedAtStart",
                       [](const fs::path&, const fs::path& file) {
                           rawExec(file, "PRAGMA journal_mode=DELETE");
-                          sqlite3* other = nullptr;
-                          EXPECT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-                          sqlite3_busy_timeout(other, 5000);
-                          EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('theirs', 1)",
-                                                 nullptr, nullptr, nullptr),
-                                    SQLITE_OK);
-                          return std::function<void()>([other] {
-                              sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-                              sqlite3_close(other);
-                          });
+                          return holdWriteLock(file);
                       },
                       true, false, true},
         // The third write of the win fails, after two have gone into the transaction.
