@@ -9,6 +9,8 @@
 
 #include "engine/settings.h"
 #include "fuzz/fuzz_common.h"
+#include "state/stored_keys.h"
+#include "state/stored_progress.h"
 
 namespace {
 
@@ -35,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (withLog) writeBytes(path + "-wal", data + split, size - split);
 
     auto settings = eng::openSqliteSettings(path);
-    settings->setMergeRule("levelPassed", eng::MergeRule::KeepHighest);
-    settings->setMergeRule("coin", eng::MergeRule::AddDifference);
+    setProgressMergeRules(*settings);
     for (auto& [key, value] : settings->all()) settings->hasKey(key);
-    settings->setInt("levelPassed", settings->getInt("levelPassed") + 1);
-    settings->setInt("coin", settings->getInt("coin") + 20);
-    settings->setString("tickStartTime", "0");
-    settings->deleteKey("sound");
+    settings->setInt(keys::kLevelPassed, settings->getInt(keys::kLevelPassed) + 1);
+    settings->setInt(keys::kCoin, settings->getInt(keys::kCoin) + 20);
+    settings->setInt(keys::levelStar(1), 3);
+    settings->setString(keys::kTickStartTime, "0");
+    settings->deleteKey(keys::kSound);
     settings->flushAndWait(std::chrono::milliseconds(200));
     return 0;
 }

@@ -14,8 +14,10 @@ inline constexpr const char* kBgmType = "BGM_TYPE";         // the home music on
 inline constexpr const char* kBgmVolumeType = "BGM_VOLUME_TYPE";  // the home music's volume step
 
 // The best score and the stars of level `level`.
-inline std::string levelScore(int level) { return "levelScore_" + std::to_string(level); }
-inline std::string levelStar(int level) { return "levelStar_" + std::to_string(level); }
+inline constexpr const char* kLevelScorePrefix = "levelScore_";
+inline constexpr const char* kLevelStarPrefix = "levelStar_";
+inline std::string levelScore(int level) { return kLevelScorePrefix + std::to_string(level); }
+inline std::string levelStar(int level) { return kLevelStarPrefix + std::to_string(level); }
 // Whether a control of kind `kind` ("fan", "dragbar"...) was used once.
 inline std::string guideUsed(const std::string& kind) { return "guideUsed_" + kind; }
 

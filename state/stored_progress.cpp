@@ -1,10 +1,13 @@
 #include "state/stored_progress.h"
 
+#include <string>
+
 #include "engine/settings.h"
+#include "state/stored_keys.h"
 
 void setProgressMergeRules(eng::Settings& settings) {
-    settings.setMergeRule("levelPassed", eng::MergeRule::KeepHighest);
-    settings.setMergeRule("levelScore_*", eng::MergeRule::KeepHighest);
-    settings.setMergeRule("levelStar_*", eng::MergeRule::KeepHighest);
-    settings.setMergeRule("coin", eng::MergeRule::AddDifference);
+    settings.setMergeRule(keys::kLevelPassed, eng::MergeRule::KeepHighest);
+    settings.setMergeRule(std::string(keys::kLevelScorePrefix) + "*", eng::MergeRule::KeepHighest);
+    settings.setMergeRule(std::string(keys::kLevelStarPrefix) + "*", eng::MergeRule::KeepHighest);
+    settings.setMergeRule(keys::kCoin, eng::MergeRule::AddDifference);
 }
