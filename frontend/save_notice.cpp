@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "engine/files.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "state/localization.h"
@@ -12,9 +13,9 @@ namespace {
 
 std::string noticeIn(const std::string& language) {
     auto path = eng::resources::find("lang/" + language, {".txt"});
-    auto text = path ? eng::resources::readFile(*path) : std::nullopt;
+    auto text = path ? eng::files::readAll(*path) : std::nullopt;
     if (!text) return {};
-    LanguageTable table = parseLanguageFile(*text, path->string());
+    LanguageTable table = parseLanguageFile(*text, *path);
     auto it = table.find("cannotSave");
     return it == table.end() ? std::string() : it->second;
 }
