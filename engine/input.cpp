@@ -14,8 +14,28 @@ bool InputState::keyHeld(const std::string& name) const {
     return std::find(keysHeld_.begin(), keysHeld_.end(), name) != keysHeld_.end();
 }
 
+namespace {
+bool isModifierKey(const std::string& name) {
+    static const char* const kModifiers[] = {"left ctrl", "right ctrl", "left shift", "right shift",
+                                             "left alt", "right alt", "left gui", "right gui"};
+    return std::find(std::begin(kModifiers), std::end(kModifiers), name) != std::end(kModifiers);
+}
+}  // namespace
+
+std::string InputState::comboName(const std::string& name) const {
+    std::string combo;
+    if (keyHeld("left ctrl") || keyHeld("right ctrl")) combo += "ctrl+";
+    if (keyHeld("left shift") || keyHeld("right shift")) combo += "shift+";
+    if (keyHeld("left alt") || keyHeld("right alt")) combo += "alt+";
+    return combo.empty() ? std::string() : combo + name;
+}
+
 void InputState::applyKey(const std::string& name) {
     keysDown_.push_back(name);
+    if (!isModifierKey(name)) {
+        std::string combo = comboName(name);
+        if (!combo.empty()) keysDown_.push_back(combo);
+    }
     if (!keyHeld(name)) keysHeld_.push_back(name);
 }
 

@@ -62,7 +62,9 @@ public:
     void setSecondaryPad(SecondaryPad pad) { secondaryPad_ = std::move(pad); }
 
     // --- read by the game ---
-    bool keyDown(const std::string& name) const;  // went down this frame
+    // Went down this frame. A key pressed while ctrl, shift or alt were held also goes down
+    // under its combination name, modifiers in that order: "ctrl+s", "ctrl+shift+z".
+    bool keyDown(const std::string& name) const;
     bool keyHeld(const std::string& name) const;  // down now (went down, not yet up)
     Vec2 pointerPosition() const { return pointer_; }
     bool pointerHeld() const { return held_; }
@@ -81,6 +83,7 @@ public:
     void applyKeyUp(const std::string& name);
 
 private:
+    std::string comboName(const std::string& name) const;  // "" when no modifier is held
     std::vector<Queued> queue_;
     std::vector<std::string> keysDown_;
     std::vector<std::string> keysHeld_;

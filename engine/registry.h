@@ -33,8 +33,15 @@ struct CopyMap {
     std::function<Component*(Component*)> component;
 };
 
+// What a field holds, as an editor shows it.
+enum class FieldKind { Bool, Int, Float, String, Vec2, Color, Reference, List, Other };
+
 struct FieldInfo {
     std::string name;
+    FieldKind kind = FieldKind::Other;
+    // The field's value as scene data ("@path" for a reference, null when unset); null for
+    // values scene data writes some other way (Other kinds).
+    std::function<Json(const Component&)> save;
     std::function<void(Component&, const Json&, FieldLoader&)> load;
     std::function<void(Component& dst, const Component& src, const CopyMap&)> copy;
     // Set for a field naming an object that the component copies (a template placed in the

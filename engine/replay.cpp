@@ -67,6 +67,34 @@ std::string checkKeyName(std::string& name) {
     return {};
 }
 
+// A key tap with the modifiers held around it: "s", "ctrl+s", "ctrl+shift+z" (ctrl, shift
+// and alt, in that order, pressed as their left-hand keys).
+struct KeyCombo {
+    std::vector<std::string> modifiers;  // key names: "left ctrl"
+    std::string key;
+};
+
+KeyCombo splitKeyCombo(const std::string& text) {
+    static const std::pair<const char*, const char*> kModifiers[] = {
+        {"ctrl+", "left ctrl"}, {"shift+", "left shift"}, {"alt+", "left alt"}};
+    KeyCombo combo{{}, text};
+    for (auto [prefix, held] : kModifiers) {
+        std::string p = prefix;
+        if (combo.key.size() > p.size() && combo.key.compare(0, p.size(), p) == 0) {
+            combo.modifiers.push_back(held);
+            combo.key = combo.key.substr(p.size());
+        }
+    }
+    return combo;
+}
+
+std::string checkKeyCombo(std::string& text) {
+    KeyCombo combo = splitKeyCombo(text);
+    if (std::string err = checkKeyName(combo.key); !err.empty()) return err;
+    text = text.substr(0, text.size() - combo.key.size()) + combo.key;
+    return {};
+}
+
 // Past the bound a number is no place on the screen or in a level, and as a float it
 // would turn what it moves into NaN. An error text naming it, else empty.
 std::string checkRange(std::initializer_list<double> values, const char* what) {
@@ -103,7 +131,7 @@ std::string parseLine(const std::vector<std::string>& w, ReplayEvent& e) {
         case A::Name:
             if (argc != 1) return "\"" + w[1] + "\" takes one name";
             e.target = w[2];
-            return e.kind == Kind::Key ? checkKeyName(e.target) : std::string();
+            return e.kind == Kind::Key ? checkKeyCombo(e.target) : std::string();
         case A::Words:  // key names may have spaces: "left shift"
             if (argc < 1) return "\"" + w[1] + "\" takes a key name";
             e.target = w[2];
@@ -222,10 +250,14 @@ void ReplayPlayer::applyOne(Runtime& rt, const ReplayEvent& e) {
             }
             break;
         }
-        case Kind::Key:  // a tap: down this frame, not held after it
-            in.queueKey(e.target);
-            in.queueKeyUp(e.target);
+        case Kind::Key: {  // a tap: down this frame, not held after it, its modifiers around it
+            KeyCombo combo = splitKeyCombo(e.target);
+            for (auto& m : combo.modifiers) in.queueKey(m);
+            in.queueKey(combo.key);
+            in.queueKeyUp(combo.key);
+            for (auto& m : combo.modifiers) in.queueKeyUp(m);
             break;
+        }
         case Kind::TouchBegin: in.queueTouch(T::TouchBegin, e.position); break;
         case Kind::TouchMove: in.queueTouch(T::TouchMove, e.position); break;
         case Kind::TouchEnd: in.queueTouch(T::TouchEnd, e.position); break;

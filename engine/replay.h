@@ -8,6 +8,7 @@
 //   2.0 press @hero/torso   at that object's position
 //   3.0 click btnNext       the first active button with that object name (or path)
 //   4.0 key escape          a key by its name ("escape", "space", "a"), in any case
+//   4.5 key ctrl+shift+z    a key with modifiers held around it (ctrl, shift, alt)
 //   5.0 touch-begin 640 360 screen pixels (1280 x 720 reference)
 //   5.1 touch-move 700 360
 //   5.2 touch-end 700 360

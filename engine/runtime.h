@@ -142,6 +142,9 @@ public:
     // Builds objects from scene JSON text (a scene file's content) into the world now;
     // for tests. Returns false (and builds nothing) if the text is refused.
     bool loadSceneFromText(const std::string& json, const std::string& sceneName = "test");
+    // Builds the objects of scene JSON text and adds them, live, to the running scene (a
+    // level made in the editor). The added roots; none (logged under `label`) if refused.
+    std::vector<GameObject*> addSceneObjects(const std::string& json, const std::string& label);
 
     // ---- services ----
     Settings& settings() { return *settings_; }

@@ -168,4 +168,18 @@ bool Runtime::loadSceneFromText(const std::string& json, const std::string& scen
     return true;
 }
 
+std::vector<GameObject*> Runtime::addSceneObjects(const std::string& json, const std::string& label) {
+    auto doc = SceneLoader::parse(json, label);
+    std::vector<std::unique_ptr<GameObject>> built;
+    if (!doc || !loader_->buildScene(*doc, label, built)) return {};
+    std::vector<GameObject*> added;
+    for (auto& g : built) {
+        added.push_back(g.get());
+        roots_.push_back(std::move(g));
+    }
+    for (GameObject* g : added) goLive(g);
+    checkLoadedObjects(added, label);
+    return added;
+}
+
 }  // namespace eng

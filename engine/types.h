@@ -178,6 +178,52 @@ struct Codec {
     }
 };
 
+// How an editor shows a field and writes its value back as scene data.
+template <class F>
+struct FieldValue {
+    static constexpr FieldKind kind() {
+        if constexpr (std::is_same_v<F, bool>) return FieldKind::Bool;
+        else if constexpr (std::is_enum_v<F>) return FieldKind::Other;  // scene data may name enums
+        else if constexpr (std::is_integral_v<F>) return FieldKind::Int;
+        else if constexpr (std::is_floating_point_v<F>) return FieldKind::Float;
+        else if constexpr (std::is_same_v<F, std::string>) return FieldKind::String;
+        else if constexpr (std::is_same_v<F, Vec2>) return FieldKind::Vec2;
+        else if constexpr (std::is_same_v<F, Color>) return FieldKind::Color;
+        else if constexpr (IsRef<F>::value) return FieldKind::Reference;
+        else if constexpr (IsVector<F>::value) return FieldKind::List;
+        else return FieldKind::Other;
+    }
+    static Json save(const F& v) {
+        constexpr FieldKind k = kind();
+        if constexpr (k == FieldKind::Bool || k == FieldKind::Int || k == FieldKind::Float || k == FieldKind::String) {
+            return Json(v);
+        } else if constexpr (k == FieldKind::Vec2) {
+            return Json::array({v.x, v.y});
+        } else if constexpr (k == FieldKind::Color) {
+            return Json::array({v.r, v.g, v.b, v.a});
+        } else if constexpr (k == FieldKind::Reference) {
+            const auto* target = v.get();
+            if (!target) return Json();
+            const GameObject* g = nullptr;
+            if constexpr (std::is_same_v<typename IsRef<F>::Target, GameObject>) g = target;
+            else g = target->gameObject();
+            if (!g) return Json();
+            return Json("@" + g->path());
+        } else if constexpr (k == FieldKind::List) {
+            using Item = typename IsVector<F>::Item;
+            if constexpr (FieldValue<Item>::kind() == FieldKind::List || FieldValue<Item>::kind() == FieldKind::Other) {
+                return Json();
+            } else {
+                Json out = Json::array();
+                for (const auto& item : v) out.push_back(FieldValue<Item>::save(item));
+                return out;
+            }
+        } else {
+            return Json();
+        }
+    }
+};
+
 template <class T>
 class TypeBuilder {
 public:
@@ -188,6 +234,8 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         FieldInfo f;
         f.name = name;
+        f.kind = FieldValue<F>::kind();
+        f.save = [member](const Component& c) { return FieldValue<F>::save(static_cast<const T&>(c).*member); };
         f.load = [member](Component& c, const Json& j, FieldLoader& loader) {
             // The component outlives loading, so the late setter may keep its address.
             T* self = static_cast<T*>(&c);

@@ -2,6 +2,8 @@
 // the win and fail sequences; fades.
 #include "level/main_script.h"
 
+#include "state/user_levels.h"
+
 #include <utility>
 #include <vector>
 
@@ -88,6 +90,7 @@ void MainScript::start() {
     clevel = levels::current();
     gd.cLevel = clevel;
     if (txtLevel) txtLevel->text = Localization::Get("levelname" + std::to_string(clevel));
+    if (userlevels::session().active) startUserLevel();
     fadeOut();
     showCoins();
     if (gd.cLevel >= levels::count())
@@ -109,7 +112,7 @@ void MainScript::showCoins() {
 // ---------------- buttons ----------------
 
 void MainScript::buttonHandler(eng::GameObject* g) {
-    if (!g) return;
+    if (!g || userLevelButton(g->name())) return;
     const int level = levels::current();
     GameData& gd = GameData::getInstance();
     const std::string& name = g->name();
@@ -176,7 +179,7 @@ void MainScript::openSkipQuestion() {
 }
 
 void MainScript::OnClick(eng::GameObject* g) {
-    if (!g) return;
+    if (!g || userLevelButton(g->name())) return;
     const std::string& name = g->name();
     if (topBarIdle(name)) return;
     if (name == "btnBuyCoin") {
@@ -252,13 +255,15 @@ eng::Routine MainScript::winRoutine() {
     const char* hidden = gd.cLevel < levels::count() ? "btnTitle" : "btnNext";
     if (eng::GameObject* b = panel::findDeep(p, hidden)) b->setActive(false);
     gd.isWin = true;
+    const bool userLevel = userlevels::session().active;
     const int level = levels::current();
-    if (level >= kAdvertLevelStep && level % kAdvertLevelStep == 0) askForInterstitial();
+    if (!userLevel && level >= kAdvertLevelStep && level % kAdvertLevelStep == 0) askForInterstitial();
     showEndPanel(panelWin.get());
-    const LevelResult result = levelResult(timeCount, gd.getLevelBestScore());
+    const LevelResult result = levelResult(timeCount, userLevel ? kUserLevelParSec : gd.getLevelBestScore());
     fillWinTexts(p, result.score);
     showStars(p, result.stars);
-    storeProgress(result.score, result.stars);
+    if (userLevel) eng::log::info("user level \"" + userlevels::session().title + "\" won in " + std::to_string(timeCount) + " s");
+    else storeProgress(result.score, result.stars);
     startRoutine(revealStars(eng::Ref<eng::GameObject>(p), result.stars));
 }
 
@@ -321,7 +326,8 @@ void MainScript::gameFailed() {
     gd.lockGame(true, false);
     panel::playSfx("gamelose");
     gd.isFail = true;
-    if (++nFail == kFailsPerAdvert) {
+    if (userlevels::session().active) eng::log::info("user level \"" + userlevels::session().title + "\" lost");
+    else if (++nFail == kFailsPerAdvert) {
         askForInterstitial();
         nFail = 0;
     }
@@ -360,6 +366,30 @@ bool MainScript::topBarIdle(const std::string& buttonName) const {
     for (const char* n : kTopBar)
         if (buttonName == n) return true;
     return false;
+}
+
+// ---------------- a level a player made ----------------
+
+// No level number, no hint or skip to buy and no coin shop: nothing it does is stored.
+void MainScript::startUserLevel() {
+    if (txtLevel) txtLevel->text = userlevels::session().title;
+    for (const char* name : {"btnTip", "btnSkip", "btnBuyCoin"})
+        if (eng::GameObject* b = panel::findDeep(gameObject(), name)) b->setActive(false);
+}
+
+// Retry and the buttons that leave the level go where the editor or the "My levels" screen
+// says. True when the press was such a button of a player's level.
+bool MainScript::userLevelButton(const std::string& name) {
+    userlevels::Session& session = userlevels::session();
+    if (!session.active) return false;
+    const bool retry = name == "btnRestart" || name == "btnRetry" || name == "btnRewind";
+    const bool leave = name == "btnNext" || name == "btnContinue" || name == "btnLevel" || name == "btnTitle";
+    if (!retry && !leave) return false;
+    if (topBarIdle(name)) return true;
+    panel::playSfx("click");
+    services().stopAllSFX();
+    if (auto act = retry ? session.retry : session.leave) act();
+    return true;
 }
 
 // ---------------- fades ----------------

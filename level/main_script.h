@@ -74,6 +74,10 @@ private:
     void stepOutOfPlay(bool stopEffects);
     void idleTopBar();
     bool topBarIdle(const std::string& buttonName) const;
+    void startUserLevel();
+    bool userLevelButton(const std::string& name);
+    // A player's level is scored against the par of the shipped levels after the first.
+    static constexpr int kUserLevelParSec = 10;
 
     // Fades: `fadeOut` shows the level from black, `fadeIn` goes to black and leaves (a
     // second request while a fade runs is refused: the first destination wins).

@@ -5,7 +5,7 @@
 # the include lines that make it.
 # Usage: layers.sh [anything] (run from the repository root; the argument is ignored)
 set -euo pipefail
-folders=(engine state panels publisher level objects util frontend app)
+folders=(engine state panels publisher level objects util frontend editor app)
 
 edges=()    # "lower upper" pairs for tsort
 details=()  # the include lines behind each pair
