@@ -43,6 +43,9 @@ const std::map<std::string, Setter>& valueOptions() {
         {"--prefs", [](CommandLine& o, const std::string& v) { o.prefsPath = v; return std::string(); }},
         {"--replay", [](CommandLine& o, const std::string& v) { o.replayPath = v; return std::string(); }},
         {"--dump", [](CommandLine& o, const std::string& v) { o.dumpPath = v; return std::string(); }},
+        {"--edit", [](CommandLine& o, const std::string& v) { o.editPath = v; return std::string(); }},
+        {"--level", [](CommandLine& o, const std::string& v) { o.levelPath = v; return std::string(); }},
+        {"--user-dir", [](CommandLine& o, const std::string& v) { o.userDir = v; return std::string(); }},
         {"--screenshot", [](CommandLine& o, const std::string& v) { o.screenshotPath = v; return std::string(); }},
         {"--lang",
          [](CommandLine& o, const std::string& v) {
@@ -135,5 +138,8 @@ const char* usageText() {
            "  --replay FILE            play timed input from FILE\n"
            "  --report                 print a JSON summary on stdout at exit\n"
            "  --dump FILE              write the scene tree as JSON at exit\n"
-           "  --screenshot FILE        write the last frame as a PNG at exit\n";
+           "  --screenshot FILE        write the last frame as a PNG at exit\n"
+           "  --edit FILE              open the level file FILE in the level editor\n"
+           "  --level FILE             play the level file FILE (a level made in the editor)\n"
+           "  --user-dir DIR           the folder the editor saves levels in (default: levels/ in the user's data folder)\n";
 }

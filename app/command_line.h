@@ -19,6 +19,9 @@ struct CommandLine {
     bool report = false;
     std::string dumpPath;
     std::string screenshotPath;
+    std::string editPath;   // opens the editor on this level file
+    std::string levelPath;  // plays this level file
+    std::string userDir;
     bool help = false;
 };
 

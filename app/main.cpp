@@ -19,6 +19,7 @@
 #include "frontend/save_notice.h"
 #include "publisher/sim_host.h"
 #include "state/stored_progress.h"
+#include "state/user_levels.h"
 
 #ifdef __ANDROID__
 #include "app/android_start.h"
@@ -115,7 +116,13 @@ int runGame(Run& run) {
     ro.seed = o.seed ? *o.seed : (o.headless ? kHeadlessSeed : std::random_device{}());
     eng::Runtime rt(std::move(ro));
 
-    const std::string scene = o.scene.empty() && !rt.buildList().empty() ? rt.buildList().front().name : o.scene;
+    if (!o.userDir.empty()) userlevels::setFolder(o.userDir);
+    userlevels::launch().editPath = o.editPath;
+    userlevels::launch().playPath = o.levelPath;
+    std::string scene = o.scene;
+    if (scene.empty() && !o.editPath.empty()) scene = "Editor";
+    if (scene.empty() && !o.levelPath.empty()) scene = "UserLevel";
+    if (scene.empty() && !rt.buildList().empty()) scene = rt.buildList().front().name;
     if (rt.buildIndexOf(scene) < 0) {
         std::cerr << "zephlume: no scene \"" << scene << "\" in the build list; the scenes are: " << buildListText(rt) << "\n";
         return 2;

@@ -163,7 +163,7 @@ void FieldPanel::layout() {
             label->text = row.label;
             if (row.header) label->bold = true;
         }
-        if (eng::Text* value = textOf(g, "value")) value->text = row.header ? "" : row.valueText;
+        if (eng::Text* value = textOf(g, "value/text")) value->text = row.header ? "" : row.valueText;
         const bool numeric = row.kind == FieldKind::Int || row.kind == FieldKind::Float || row.kind == FieldKind::Vec2;
         const bool picks = row.kind == FieldKind::Reference || row.kind == FieldKind::List;
         showChild(g, "btnMinus", !row.header && numeric);

@@ -18,6 +18,7 @@
 #include "engine/types.h"
 #include "state/game_data.h"
 #include "state/game_manager.h"
+#include "state/localization.h"
 #include "state/user_levels.h"
 
 ENG_REGISTER_COMPONENT(LevelEditor, "LevelEditor") {
@@ -31,6 +32,7 @@ ENG_REGISTER_COMPONENT(LevelEditor, "LevelEditor") {
     t.field("selection", &LevelEditor::selection);
     t.field("grid", &LevelEditor::grid);
     t.field("editCamera", &LevelEditor::editCamera);
+    t.field("texts", &LevelEditor::texts);
     t.field("paletteFile", &LevelEditor::paletteFile);
     t.field("gridStep", &LevelEditor::gridStep);
     t.field("nudgeStep", &LevelEditor::nudgeStep);
@@ -104,7 +106,8 @@ void LevelEditor::start() {
 }
 
 void LevelEditor::openDocument() {
-    const std::string& path = userlevels::launch().editPath;
+    const std::string path = userlevels::launch().editPath;
+    userlevels::launch().editPath.clear();  // Create on the main menu opens a new level
     std::optional<LevelDocument> doc;
     if (!path.empty()) {
         std::string error;
@@ -153,7 +156,7 @@ void LevelEditor::buildPalette() {
         if (eng::Transform* icon = item->transform().find("icon"))
             if (auto* image = icon->gameObject().getComponent<eng::Image>()) image->sprite = entry.value("icon", "crate");
         if (eng::Transform* label = item->transform().find("label"))
-            if (auto* t = label->gameObject().getComponent<eng::Text>()) t->text = entry.value("label", templateName);
+            if (auto* t = label->gameObject().getComponent<eng::Text>()) t->text = Localization::Get(entry.value("label", templateName));
     }
 }
 
@@ -468,10 +471,14 @@ void LevelEditor::play() {
     for (const auto& r : eng::runtime().roots()) rootsBeforePlay_.insert(r.get());
     playing_ = true;
     if (eng::GameObject* g = editorUi.get()) g->setActive(false);
+    if (eng::GameObject* g = surface.get()) g->setActive(false);
     if (eng::GameObject* g = playUi.get()) g->setActive(true);
     if (eng::GameObject* g = editCamera.get()) g->setActive(false);
     if (eng::GameObject* g = selection.get()) g->setActive(false);
     if (eng::GameObject* g = grid.get()) g->setActive(false);
+    // The level's overlay brings its own text tables; one per scene may live.
+    if (eng::GameObject* g = texts.get()) g->setActive(false);
+    Localization::ReleaseInstance();
     userlevels::Session& s = userlevels::session();
     s.active = true;
     s.title = levelName_;
@@ -503,8 +510,11 @@ void LevelEditor::stop() {
     gd.isWin = gd.isFail = false;
     eng::Time::setTimeScale(0);
     if (eng::GameObject* g = editorUi.get()) g->setActive(true);
+    if (eng::GameObject* g = surface.get()) g->setActive(true);
     if (eng::GameObject* g = playUi.get()) g->setActive(false);
     if (eng::GameObject* g = editCamera.get()) g->setActive(true);
+    if (eng::GameObject* g = texts.get()) g->setActive(true);
+    Localization::ReleaseInstance();
     rebuildView();
     eng::log::info("editor: stopped; every piece is back where it was");
 }

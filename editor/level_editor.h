@@ -29,6 +29,7 @@ public:
     eng::Ref<eng::GameObject> selection;     // the frame round the selected piece
     eng::Ref<eng::GameObject> grid;          // the snapping grid, shown while it is on
     eng::Ref<eng::GameObject> editCamera;
+    eng::Ref<eng::GameObject> texts;  // the editor's text tables: handed to the level while it plays
     std::string paletteFile = "data/editor_palette";
     float gridStep = 0.5f;
     float nudgeStep = 0.1f;  // an arrow key's step with the grid off

@@ -43,10 +43,8 @@ bool UIInput::onPointerDown(const PointerEvent& e) {
 void UIInput::onPointerDrag(const PointerEvent& e) {
     Selectable* control = pressed_.get();
     if (!control) return;
-    if (dynamic_cast<Slider*>(control)) {
-        control->pointerDrag(screenToUi(e.screen));
-        return;
-    }
+    control->pointerDrag(screenToUi(e.screen));
+    if (dynamic_cast<Slider*>(control)) return;
     // Buttons look pressed only while the pointer is still over them.
     Graphic* hit = graphicAt(e.screen);
     control->setPressed(hit && controlFor(*hit) == control);

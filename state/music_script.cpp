@@ -69,7 +69,11 @@ void musicScript::update() {
 void musicScript::stepUpOneScreen() {
     const std::string scene = eng::runtime().activeSceneName();
     eng::log::info("back key in \"" + scene + "\"");
-    const char* up = scene.rfind("level", 0) == 0 ? "LevelMenu" : scene == "LevelMenu" ? "MainMenu" : nullptr;
+    const char* up = scene.rfind("level", 0) == 0 ? "LevelMenu"
+                     : scene == "LevelMenu"   ? "MainMenu"
+                     : scene == "UserLevel"   ? "MyLevels"
+                     : scene == "MyLevels"    ? "LevelMenu"
+                                              : nullptr;
     // Play is released only for a scene that will load: a refused load leaves a frozen
     // level frozen under its panel.
     if (up && eng::runtime().loadScene(up)) GameData::getInstance().lockGame(false, true);

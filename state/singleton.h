@@ -19,6 +19,9 @@ public:
         return instance.get();
     }
     static bool IsInstance() { return static_cast<bool>(instance); }
+    // Forgets the instance, so that the next copy to wake becomes it (a screen that hands
+    // the texts over to a level it runs inside itself).
+    static void ReleaseInstance() { instance = eng::Ref<T>(); }
 
     // The creation hook. A subclass that needs awake too calls this first.
     void awake() override {
