@@ -115,6 +115,7 @@ void LevelEditor::openDocument() {
         if (!doc && !error.empty()) eng::log::error("editor: " + error + "; a new level is opened instead");
     }
     if (doc) {
+        openedFrom_ = path;
         levelName_ = stemOf(path);
         savePath_ = isInside(path, userlevels::folder()) ? path : userlevels::pathFor(levelName_);
     } else {
@@ -173,6 +174,10 @@ void LevelEditor::wireSurface() {
 
 // ---------------- the level on show ----------------
 
+std::string LevelEditor::logLabel() const {
+    return "editor level \"" + levelName_ + "\"" + (openedFrom_.empty() ? "" : " (" + openedFrom_ + ")");
+}
+
 void LevelEditor::clearView() {
     for (auto& r : view_)
         if (eng::GameObject* g = r.get()) {
@@ -186,7 +191,7 @@ void LevelEditor::rebuildView() {
     clearView();
     const LevelDocument& doc = document();
     if (!doc.pieceNames().empty()) {
-        auto added = eng::runtime().addSceneObjects(doc.editViewText(), "editor level \"" + levelName_ + "\"");
+        auto added = eng::runtime().addSceneObjects(doc.editViewText(), logLabel());
         if (added.empty()) showStatus("This level cannot be shown: the log says why.");
         for (eng::GameObject* g : added) view_.emplace_back(g);
     }
@@ -485,7 +490,7 @@ void LevelEditor::play() {
     s.retry = [this] { restartPlay(); };
     s.leave = [this] { stop(); };
     GameData::getInstance().lockGame(false, true);
-    auto added = eng::runtime().addSceneObjects(document().text(), "editor level \"" + levelName_ + "\"");
+    auto added = eng::runtime().addSceneObjects(document().text(), logLabel());
     if (added.empty()) {
         stop();
         showStatus("This level cannot be played: the log says why.");

@@ -63,6 +63,7 @@ public:
 
 private:
     void openDocument();
+    std::string logLabel() const;
     void buildPalette();
     void wireSurface();
     void rebuildView();
@@ -88,6 +89,7 @@ private:
     std::string selected_;
     std::string savePath_;
     std::string levelName_;
+    std::string openedFrom_;  // the file the level came from; empty for a new one
     bool gridOn_ = true;
     bool movingPiece_ = false;
     bool moved_ = false;

@@ -47,6 +47,8 @@ void MyLevels::showPage() {
     page_ = std::clamp(page_, 0, pageCount() - 1);
     if (eng::Text* t = pageText.get())
         t->text = pageCount() > 1 ? std::to_string(page_ + 1) + " / " + std::to_string(pageCount()) : "";
+    for (const char* arrow : {"btnPrev", "btnNextPage"})
+        if (eng::GameObject* a = panel::findDeep(gameObject(), arrow)) a->setActive(pageCount() > 1);
     eng::GameObject* holder = rows.get();
     eng::Transform* model = holder ? holder->transform().find("levelRow") : nullptr;
     if (!model) return;
