@@ -59,6 +59,29 @@ TEST(ReplayParse, AccelerationAndHeldKeysNamedWithSpaces) {
     EXPECT_EQ(r.events[2].kind, Kind::KeyUp);
 }
 
+// A key with modifiers is played as the modifiers held around a tap, and the game sees the
+// tap under its own name and under the combination's.
+TEST(ReplayParse, KeyCombinationsHoldTheirModifiersAroundTheTap) {
+    auto r = parseReplay("1 key ctrl+S\n2 key ctrl+shift+z\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.events[0].target, "ctrl+s");
+    EXPECT_FALSE(parseReplay("1 key ctrl+nosuchkey\n").ok());
+    InputState in;
+    in.applyKey("left ctrl");
+    in.applyKey("left shift");
+    in.applyKey("z");
+    EXPECT_TRUE(in.keyDown("z"));
+    EXPECT_TRUE(in.keyDown("ctrl+shift+z"));
+    EXPECT_FALSE(in.keyDown("ctrl+z"));
+    in.beginFrame();
+    in.applyKeyUp("left shift");
+    in.applyKey("z");
+    EXPECT_TRUE(in.keyDown("ctrl+z"));
+    in.beginFrame();
+    in.applyKey("right ctrl");
+    EXPECT_FALSE(in.keyDown("ctrl+right ctrl"));  // a modifier alone is no combination
+}
+
 TEST(ReplayParse, EventsAtTheSameTimeKeepTheirOrder) {
     auto r = parseReplay("1 press 0 0\n1 drag 1 0\n1 release\n");
     ASSERT_TRUE(r.ok());
