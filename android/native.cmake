@@ -32,11 +32,7 @@ FetchContent_MakeAvailable(SDL2 SDL2_image SDL2_ttf SDL2_mixer box2d nlohmann_js
 add_library(zsqlite STATIC ${sqlite_SOURCE_DIR}/sqlite3.c)
 target_include_directories(zsqlite PUBLIC ${sqlite_SOURCE_DIR})
 
-file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
-file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/state/*.cpp ${CMAKE_SOURCE_DIR}/level/*.cpp ${CMAKE_SOURCE_DIR}/objects/*.cpp
-  ${CMAKE_SOURCE_DIR}/frontend/*.cpp ${CMAKE_SOURCE_DIR}/publisher/*.cpp ${CMAKE_SOURCE_DIR}/util/*.cpp)
-file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
+# The same sources as the desktop game (globbed in CMakeLists.txt), the start-up included.
 add_library(main SHARED ${ENGINE_SOURCES} ${GAME_SOURCES} ${APP_SOURCES})
 target_include_directories(main PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(main PRIVATE -Wall -Wextra)
