@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The game's own font holds every character the game draws (tools/font/texts.py gathers them
 # from the language, scene and data files and the texts in the code). A text that gains a
-# character the font lacks fails here, naming it: remake the font with tools/font/make_font.sh.
-# Usage: font_coverage.sh <path-to-zephlume-binary> (unused)
+# character the font lacks fails here, naming it.
+# Usage: font_coverage.sh <path-to-zephlume-binary> (the font is in its build folder)
 set -euo pipefail
-font=assets/fonts/wqy-microhei-subset.ttf
+font="$(dirname "$1")/assets/fonts/wqy-microhei-subset.ttf"
 [ -f "$font" ] || { echo "FAIL no font $font"; exit 1; }
 [ -f assets/fonts/LICENSE-wqy-microhei.txt ] || { echo "FAIL the font's licence is not beside it"; exit 1; }
 if ! /usr/bin/python3 -c 'import fontTools' 2>/dev/null; then
-  echo "FAIL python3-fonttools is missing (scripts/bootstrap --test installs it)"
+  echo "FAIL python3-fonttools is missing (scripts/bootstrap installs it)"
   exit 1
 fi
 /usr/bin/python3 - "$font" <<'PY'
@@ -21,7 +21,7 @@ missing = [c for c in chars if ord(c) not in cmap]
 if missing:
     print("FAIL the font lacks %d characters the game draws: %s" % (len(missing), " ".join(
         "%s (U+%04X)" % (c, ord(c)) for c in missing)))
-    print("remake it with tools/font/make_font.sh")
+    print("the build remakes it when a text changes: build again")
     sys.exit(1)
 print("font coverage: all %d characters the game draws are in the font" % len(chars))
 PY

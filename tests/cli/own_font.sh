@@ -27,7 +27,7 @@ grep -qi 'font' "$tmp/err.txt" && fail "a font line with the machine's fonts hid
 cmp -s "$tmp/with.png" "$tmp/without.png" || fail "the Chinese main menu draws otherwise without the machine's fonts"
 # And the menu does draw its labels: without any font at all it would draw otherwise.
 mkdir -p "$tmp/nofont"
-ZEPHLUME_FONT="$tmp/nofont" unshare -rm sh -c "mount -t tmpfs none /usr/share/fonts && mount -t tmpfs none '$PWD/assets/fonts' &&
+ZEPHLUME_FONT="$tmp/nofont" unshare -rm sh -c "mount -t tmpfs none /usr/share/fonts && mount -t tmpfs none '$(dirname "$game")/assets/fonts' &&
   exec '$game' --headless --prefs :memory: --lang zh --scene MainMenu --seconds 1 --screenshot '$tmp/none.png'" \
   >/dev/null 2>"$tmp/err.txt"
 grep -qF 'no font found' "$tmp/err.txt" || fail "with no font anywhere, no line says so"

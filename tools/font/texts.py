@@ -2,13 +2,13 @@
 """Prints every character the game can draw, once each: printable ASCII, every character of
 the text and data files under assets/ (language files, scenes, templates, data), and every
 character of the string literals in the game's C++ sources (such as the publisher's labels).
-Run from the repository root. The shipped font is cut down to these (tools/font/make_font.sh)
-and tests/cli/font_coverage.sh checks that it still holds them all."""
+Run from the repository root. The build cuts the game's font down to these (tools/font/make_font.sh)
+and tests/cli/font_coverage.sh checks that it holds them all."""
 import os
 import re
 import sys
 
-SOURCE_FOLDERS = ["engine", "state", "level", "objects", "frontend", "publisher", "util", "app"]
+SOURCE_FOLDERS = ["engine", "state", "panels", "level", "objects", "frontend", "publisher", "util", "editor", "app"]
 STRING_LITERAL = re.compile(r'u8"(?:[^"\\\n]|\\.)*"|"(?:[^"\\\n]|\\.)*"')
 # Drawn where a text has a byte that is no UTF-8, and where a Latin-only font lacks a glyph.
 ALWAYS = "\ufffd?"
