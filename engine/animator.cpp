@@ -140,7 +140,7 @@ void Animator::step(const Clip& clip, ClipState& s, float dt) {
     if (clip.kind == "scaleFade") {
         if (!s.running) return;
         float t = clamp01(s.elapsed / period);
-        float grow = lerp(1.0f, clip.amount, evaluateEase(Ease::OutQuad, t));
+        float grow = lerp(1.0f, 1.0f + (clip.amount - 1.0f) * burstGrowth, evaluateEase(Ease::OutQuad, t));
         tr.setLocalScale(s.baseScale * grow);
         auto targets = colorTargets(*gameObject());
         for (std::size_t k = 0; k < targets.size() && k < s.baseAlpha.size(); ++k) {

@@ -39,6 +39,9 @@ public:
         void fromJson(const Json& j, FieldLoader& loader);
     };
     std::vector<Clip> clips;
+    // How much of a scaleFade's growth plays, for every animator (a calm screen turns
+    // bursts down); 1 plays them as written.
+    static inline float burstGrowth = 1.0f;
     bool unscaledTime = false;  // animate on real time (menus shown while the game is paused)
 
     void setTrigger(const std::string& name);

@@ -57,6 +57,9 @@ std::vector<InputState::Queued> InputState::beginFrame() {
     }
     std::vector<Queued> out;
     out.swap(queue_);
+    using T = Queued::Type;
+    for (const Queued& q : out)
+        if (!q.scripted && (q.type == T::PointerDown || q.type == T::TouchBegin || q.type == T::Key)) ++playerPresses_;
     return out;
 }
 

@@ -49,15 +49,18 @@ public:
         Vec2 position;
         std::string key;
         int finger = 0;
+        bool scripted = false;  // played by the game itself (a solution shown), not the player
     };
 
-    void queuePointerDown(Vec2 screen) { queue_.push_back({Queued::Type::PointerDown, screen, {}, 0}); }
-    void queuePointerMove(Vec2 screen) { queue_.push_back({Queued::Type::PointerMove, screen, {}, 0}); }
-    void queuePointerUp() { queue_.push_back({Queued::Type::PointerUp, pointer_, {}, 0}); }
+    void queuePointerDown(Vec2 screen) { push({Queued::Type::PointerDown, screen, {}, 0}); }
+    void queuePointerMove(Vec2 screen) { push({Queued::Type::PointerMove, screen, {}, 0}); }
+    void queuePointerUp() { push({Queued::Type::PointerUp, pointer_, {}, 0}); }
     // A key going down (it stays held until its key-up).
-    void queueKey(const std::string& name) { queue_.push_back({Queued::Type::Key, {}, name, 0}); }
-    void queueKeyUp(const std::string& name) { queue_.push_back({Queued::Type::KeyUp, {}, name, 0}); }
-    void queueTouch(Queued::Type type, Vec2 screen, int finger = 0) { queue_.push_back({type, screen, {}, finger}); }
+    void queueKey(const std::string& name) { push({Queued::Type::Key, {}, name, 0}); }
+    void queueKeyUp(const std::string& name) { push({Queued::Type::KeyUp, {}, name, 0}); }
+    void queueTouch(Queued::Type type, Vec2 screen, int finger = 0) { push({type, screen, {}, finger}); }
+    // While on, what is queued is the game's own playing (see `playerPresses`).
+    void setScripting(bool on) { scripting_ = on; }
     void setAcceleration(Vec3 a) { acceleration_ = a; }
     void setSecondaryPad(SecondaryPad pad) { secondaryPad_ = std::move(pad); }
 
@@ -73,6 +76,8 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     Vec3 acceleration() const { return acceleration_; }
     const SecondaryPad& secondaryPad() const { return secondaryPad_; }
+    // Presses, touches and keys the player has made so far (not the scripted ones).
+    long long playerPresses() const { return playerPresses_; }
 
     // --- used by the runtime ---
     // Starts a frame: ends finished touches, takes the queue. Returns the events to route.
@@ -84,7 +89,13 @@ public:
 
 private:
     std::string comboName(const std::string& name) const;  // "" when no modifier is held
+    void push(Queued q) {
+        q.scripted = scripting_;
+        queue_.push_back(std::move(q));
+    }
     std::vector<Queued> queue_;
+    bool scripting_ = false;
+    long long playerPresses_ = 0;
     std::vector<std::string> keysDown_;
     std::vector<std::string> keysHeld_;
     std::vector<Touch> touches_;

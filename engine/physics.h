@@ -38,6 +38,7 @@
 //   pointer (triggers included); its drags and release follow that object.
 #include <cstdint>
 #include <limits>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -109,6 +110,15 @@ public:
     // nearest parent with a sprite) draws with the highest sorting order; among equals, the
     // most recently created collider.
     Collider* colliderAt(Vec2 point);
+    // Larger touch areas: a press that meets no collider goes to a control (as `isControl`
+    // tells) whose box, grown `reach` times about its centre, holds the point; the smallest
+    // such. A reach of 1 turns it off.
+    void setPointerReach(float reach, std::function<bool(const GameObject&)> isControl) {
+        pointerReach_ = reach;
+        isControl_ = std::move(isControl);
+    }
+    float pointerReach() const { return pointerReach_; }
+    Collider* reachableAt(Vec2 point);
 
     // Brings bodies, shapes and joints up to date with the scene now (queries do this).
     void syncTransforms();
@@ -152,6 +162,8 @@ public:
     class Listener;
 
 private:
+    float pointerReach_ = 1;
+    std::function<bool(const GameObject&)> isControl_;
     // structure
     void createBody(Rigidbody& rb);
     void destroyBody(Rigidbody& rb);

@@ -153,4 +153,40 @@ Collider* PhysicsWorld::overlapPoint(Vec2 point, QueryFilter filter) { return to
 
 Collider* PhysicsWorld::colliderAt(Vec2 point) { return topmost(overlapPointAll(point, QueryFilter{})); }
 
+Collider* PhysicsWorld::reachableAt(Vec2 point) {
+    if (!finite(point) || !(pointerReach_ > 1) || !isControl_) return nullptr;
+    syncTransforms();
+    // A fixture reaches the point when its box, grown about its centre by the reach, holds it.
+    struct Query : b2QueryCallback {
+        b2Vec2 point;
+        float reach = 1;
+        const std::function<bool(const GameObject&)>* isControl = nullptr;
+        Collider* best = nullptr;
+        float bestArea = 0;
+        bool ReportFixture(b2Fixture* f) override {
+            Collider* c = colliderOf(f);
+            if (!c || !c->gameObject() || !passes(c, QueryFilter{}) || !(*isControl)(*c->gameObject())) return true;
+            const b2AABB& box = f->GetAABB(0);
+            b2Vec2 centre = box.GetCenter(), half = box.GetExtents();
+            b2Vec2 d = point - centre;
+            if (std::fabs(d.x) > half.x * reach || std::fabs(d.y) > half.y * reach) return true;
+            float area = half.x * half.y;
+            if (!best || area < bestArea) {
+                best = c;
+                bestArea = area;
+            }
+            return true;
+        }
+    } q;
+    q.point = toB2(point);
+    q.reach = pointerReach_;
+    q.isControl = &isControl_;
+    constexpr float kFarthestReach = 4.0f;  // world units searched round the point
+    b2AABB box;
+    box.lowerBound = q.point - b2Vec2(kFarthestReach, kFarthestReach);
+    box.upperBound = q.point + b2Vec2(kFarthestReach, kFarthestReach);
+    world_->QueryAABB(&q, box);
+    return q.best;
+}
+
 }  // namespace eng

@@ -151,6 +151,7 @@ void tellPointer(GameObject* g, void (Component::*hook)(const PointerInfo&), con
 bool PhysicsWorld::onPointerDown(const PointerEvent& e) {
     pressed_.reset();
     Collider* c = colliderAt(e.world);
+    if (!c) c = reachableAt(e.world);
     if (!c) return false;
     pressed_ = c->gameObject();
     tellPointer(pressed_.get(), &Component::onPointerDown, e);

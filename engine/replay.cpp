@@ -219,7 +219,9 @@ void ReplayPlayer::apply(Runtime& rt, double realTime) {
     // A small tolerance so that an event at 1.0 s is due on the frame that reaches 1.0 s
     // even when sixtieths add up to 0.99999.
     constexpr double kEpsilon = 1e-6;
+    rt.input().setScripting(scripted_);
     while (next_ < events_.size() && events_[next_].time <= realTime + kEpsilon) applyOne(rt, events_[next_++]);
+    rt.input().setScripting(false);
 }
 
 void ReplayPlayer::applyOne(Runtime& rt, const ReplayEvent& e) {

@@ -60,6 +60,9 @@ ReplayParse loadReplayFile(const std::string& path);
 class ReplayPlayer {
 public:
     explicit ReplayPlayer(std::vector<ReplayEvent> events) : events_(std::move(events)) {}
+    // The game playing a replay itself (a solution shown to the player): its input is
+    // marked as scripted, so the player's own presses can still be told apart.
+    void setScripted(bool on) { scripted_ = on; }
     // Applies every event due at or before `realTime` (seconds since start).
     void apply(Runtime& rt, double realTime);
     bool finished() const { return next_ >= events_.size(); }
@@ -69,6 +72,7 @@ private:
     void applyOne(Runtime& rt, const ReplayEvent& e);
     std::vector<ReplayEvent> events_;
     std::size_t next_ = 0;
+    bool scripted_ = false;
 };
 
 }  // namespace eng

@@ -181,6 +181,10 @@ public:
     double realTime() const { return realTime_; }
     double timeScale() const { return timeScale_; }
     void setTimeScale(double s) { timeScale_ = s < 0 ? 0 : s; }
+    // The speed game time runs at on top of the time scale (a slower game for players who
+    // need more time); panels that set the time scale back to 1 leave it as it is.
+    double playSpeed() const { return playSpeed_; }
+    void setPlaySpeed(double s) { playSpeed_ = s <= 0 ? 1 : s; }
     long long frameCount() const { return frameCount_; }
 
     // ---- routines (through Component) ----
@@ -287,6 +291,7 @@ private:
     StepClock clock_;
     double deltaTime_ = 0, unscaledDeltaTime_ = 0, gameTime_ = 0, realTime_ = 0;
     double timeScale_ = 1;
+    double playSpeed_ = 1;
     long long frameCount_ = 0;
     bool inFixedStep_ = false;
     std::size_t liveObjects_ = 0;

@@ -11,7 +11,7 @@ void Runtime::frame(double realSec) {
     unscaledDeltaTime_ = realSec;
     realTime_ += realSec;
     // A long stall counts as at most a quarter second of game time.
-    deltaTime_ = std::min(realSec, 0.25) * timeScale_;
+    deltaTime_ = std::min(realSec, 0.25) * timeScale_ * playSpeed_;
     gameTime_ += deltaTime_;
 
     runInput();

@@ -2,6 +2,8 @@
 // controls; fades; paging.
 #include "frontend/level_menu.h"
 
+#include "state/assist.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -202,7 +204,10 @@ void LevelMenu::wobbleLock(eng::GameObject* button) {
     if (!lock) return;
     eng::tween::stopAll(lock);
     lock->transform().setLocalRotation(0);
-    eng::tween::rotateLocal(lock, kLockWobbleDegrees, kLockWobbleSec).ease(eng::Ease::Flash).ignoreTimeScale().loops(2);
+    // A calm screen does not shake: the lock tilts once, gently.
+    const bool calm = assist::on(assist::Option::Calm);
+    eng::tween::rotateLocal(lock, calm ? kLockWobbleDegrees / 3 : kLockWobbleDegrees, kLockWobbleSec)
+        .ease(eng::Ease::Flash).ignoreTimeScale().loops(calm ? 1 : 2);
 }
 
 // ---------------- the other controls ----------------

@@ -2,6 +2,8 @@
 // registered with PanelAskSkip in level/question_panel.cpp (they share fields and messages).
 #include "level/hint_panels.h"
 
+#include "state/assist.h"
+
 #include <charconv>
 
 #include "engine/log.h"
@@ -20,6 +22,7 @@
 ENG_REGISTER_COMPONENT(PanelDisplayTip, "PanelDisplayTip") {
     t.message("showMe", &PanelDisplayTip::showMe);
     t.message("close", &PanelDisplayTip::close);
+    t.message("showSolution", &PanelDisplayTip::showSolution);
     t.message("OnShowCompleted", &PanelDisplayTip::OnShowCompleted);
     t.message("OnHideCompleted", &PanelDisplayTip::OnHideCompleted);
 }
@@ -73,6 +76,16 @@ void PanelDisplayTip::close() {
 }
 
 void PanelDisplayTip::OnHideCompleted() { closeAfterSlide(); }
+
+// "Show me": the level starts again and plays its own solution; the bought hint stays bought.
+void PanelDisplayTip::showSolution() {
+    panel::playSfx("click");
+    assist::Show& show = assist::show();
+    show.requested = true;
+    show.level = GameData::getInstance().cLevel;
+    GameData::getInstance().lockGame(false, true);
+    eng::runtime().loadScene(eng::runtime().activeSceneName());
+}
 
 std::vector<ModalPanel::Label> PanelDisplayTip::labels() const {
     const std::string content = "level" + std::to_string(GameData::getInstance().cLevel) + "tip";

@@ -23,6 +23,7 @@ class PanelDisplayTip : public ModalPanel {
 public:
     void showMe();
     void close();
+    void showSolution();
     void OnShowCompleted();
     void OnHideCompleted();
 

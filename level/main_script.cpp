@@ -2,6 +2,7 @@
 // the win and fail sequences; fades.
 #include "level/main_script.h"
 
+#include "state/assist.h"
 #include "state/user_levels.h"
 
 #include <utility>
@@ -91,6 +92,7 @@ void MainScript::start() {
     gd.cLevel = clevel;
     if (txtLevel) txtLevel->text = Localization::Get("levelname" + std::to_string(clevel));
     if (userlevels::session().active) startUserLevel();
+    if (assist::show().requested && assist::show().level == clevel) startSolutionShow();
     fadeOut();
     showCoins();
     if (gd.cLevel >= levels::count())
@@ -256,6 +258,10 @@ eng::Routine MainScript::winRoutine() {
     if (eng::GameObject* b = panel::findDeep(p, hidden)) b->setActive(false);
     gd.isWin = true;
     const bool userLevel = userlevels::session().active;
+    if (assist::show().active) {  // a shown solution counts for nothing and shows no panel
+        eng::log::info("show me: the solution wins level " + std::to_string(gd.cLevel) + "; nothing is stored");
+        co_return;
+    }
     const int level = levels::current();
     if (!userLevel && level >= kAdvertLevelStep && level % kAdvertLevelStep == 0) askForInterstitial();
     showEndPanel(panelWin.get());
@@ -326,6 +332,7 @@ void MainScript::gameFailed() {
     gd.lockGame(true, false);
     panel::playSfx("gamelose");
     gd.isFail = true;
+    if (assist::show().active) return;  // the show ends itself and starts the level again
     if (userlevels::session().active) eng::log::info("user level \"" + userlevels::session().title + "\" lost");
     else if (++nFail == kFailsPerAdvert) {
         askForInterstitial();
@@ -374,6 +381,21 @@ bool MainScript::topBarIdle(const std::string& buttonName) const {
 void MainScript::startUserLevel() {
     if (txtLevel) txtLevel->text = userlevels::session().title;
     for (const char* name : {"btnTip", "btnSkip", "btnBuyCoin"})
+        if (eng::GameObject* b = panel::findDeep(gameObject(), name)) b->setActive(false);
+}
+
+// The hint's "show me": the level's own solution plays over it (a component of the level's
+// objects, found by name: it draws with the ghost hand), and the top bar says so.
+void MainScript::startSolutionShow() {
+    eng::GameObject* hand = eng::runtime().createObject("GhostHand");
+    if (!hand->addComponent("SolutionShow")) {
+        eng::log::error("show me: no SolutionShow component in this build");
+        eng::destroy(hand);
+        assist::show() = {};
+        return;
+    }
+    if (txtLevel) txtLevel->text = Localization::Get("showMeBanner");
+    for (const char* name : {"btnTip", "btnSkip", "btnBuyCoin", "btnRestart"})
         if (eng::GameObject* b = panel::findDeep(gameObject(), name)) b->setActive(false);
 }
 

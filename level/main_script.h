@@ -75,6 +75,7 @@ private:
     void idleTopBar();
     bool topBarIdle(const std::string& buttonName) const;
     void startUserLevel();
+    void startSolutionShow();
     bool userLevelButton(const std::string& name);
     // A player's level is scored against the par of the shipped levels after the first.
     static constexpr int kUserLevelParSec = 10;

@@ -1,6 +1,8 @@
 // Sections: registration and kinds; start-up; the gesture; every frame; the fan's wind.
 #include "objects/gesture_guide.h"
 
+#include "state/assist.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -256,6 +258,11 @@ GestureGuide::Pose GestureGuide::poseAt(double t) const {
 
 void GestureGuide::update() {
     if (kind_ == GestureKind::None || !hand_.built()) return;
+    if (assist::show().active) {  // the solution's own hand shows the way, and its use is not the player's
+        hand_.hide();
+        drawWind(0, 0);
+        return;
+    }
     if (controlUsed()) {
         finish(true);
         return;

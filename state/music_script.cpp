@@ -1,5 +1,7 @@
 #include "state/music_script.h"
 
+#include "state/assist.h"
+
 #include "engine/gameobject.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -63,7 +65,8 @@ eng::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<eng::AudioCli
 }
 
 void musicScript::update() {
-    if (eng::Input::getKeyDown("escape")) stepUpOneScreen();
+    // While a level shows its solution, the back key stops the show instead (it restarts the level).
+    if (eng::Input::getKeyDown("escape") && !assist::show().active) stepUpOneScreen();
 }
 
 void musicScript::stepUpOneScreen() {

@@ -13,6 +13,12 @@ inline constexpr const char* kSfx = "sfx";                  // the effects muted
 inline constexpr const char* kBgmType = "BGM_TYPE";         // the home music on (1) or off (0)
 inline constexpr const char* kBgmVolumeType = "BGM_VOLUME_TYPE";  // the home music's volume step
 
+// Assist options, each on (1) or off (0): a slower game, clear hazards, a calm screen,
+// larger touch areas.
+inline constexpr const char* kAssistSpeed = "assistSpeed";
+inline constexpr const char* kAssistContrast = "assistContrast";
+inline constexpr const char* kAssistCalm = "assistCalm";
+inline constexpr const char* kAssistTouch = "assistTouch";
 // The best score and the stars of level `level`.
 inline constexpr const char* kLevelScorePrefix = "levelScore_";
 inline constexpr const char* kLevelStarPrefix = "levelStar_";
