@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/settings.h"
 #include "engine/types.h"
+#include "panels/notice.h"
+#include "panels/panel_confirm.h"
 #include "panels/panel_tools.h"
 #include "panels/screen_fade.h"
 #include "publisher/zr_ad_manager.h"
@@ -21,6 +24,7 @@
 #include "state/levels.h"
 #include "state/localization.h"
 #include "state/music_script.h"
+#include "state/stored_keys.h"
 
 ENG_REGISTER_COMPONENT(LevelMenu, "LevelMenu") {
     t.copiedField("levelButton", &LevelMenu::levelButton);
@@ -45,6 +49,7 @@ namespace {
 constexpr float kDimDotAlpha = 0.5f;
 constexpr float kLockWobbleDegrees = 14;
 constexpr double kLockWobbleSec = 0.35;
+constexpr double kLockBreakSec = 0.45;
 
 
 void setImageEnabled(eng::GameObject* g, bool on) {
@@ -128,7 +133,7 @@ void LevelMenu::initView() {
 
     if (eng::GameObject* scores = rt.find("txtScores", true))
         if (auto* text = scores->getComponent<eng::Text>())
-            text->text = Localization::Get("levelScore") + std::to_string(gd.bestScore);
+            text->text = Localization::Get("levelScore") + " " + std::to_string(gd.bestScore);
     if (eng::Text* label = panel::firstLabelUnder(rt.find("confirm", true))) label->text = Localization::Get("btnContinue");
 }
 
@@ -137,11 +142,26 @@ void LevelMenu::showButton(eng::GameObject* button, int level) {
         label->text = std::to_string(level);
         label->setEnabled(true);
     }
+    // A level passed over (skipped with coins or left behind by a video) has no score of its
+    // own while a later level is open: it says so instead of showing empty stars.
+    if (levelSkipped(level)) {
+        if (eng::GameObject* row = panel::findDeep(button, "stars")) row->setActive(false);
+        if (eng::GameObject* mark = panel::findDeep(button, "skipped")) {
+            mark->setActive(true);
+            if (eng::Text* label = panel::firstLabelUnder(mark)) label->text = Localization::Get("levelSkipped");
+        }
+        return;
+    }
     const std::vector<int>& stars = GameData::getInstance().lvStar;
     if (level < static_cast<int>(stars.size())) {
         const int s = stars[static_cast<std::size_t>(level)];
         for (int k = 1; k <= s && k <= 3; ++k) setImageEnabled(panel::findDeep(button, "star" + std::to_string(k)), true);
     }
+}
+
+bool LevelMenu::levelSkipped(int level) {
+    return level < GameData::getInstance().levelPassed && eng::prefs().getInt(keys::levelScore(level), 0) <= 0 &&
+           eng::prefs().getInt(keys::levelStar(level), 0) <= 0;
 }
 
 void LevelMenu::bindClick(eng::GameObject* button, bool islock) {
@@ -171,13 +191,41 @@ void LevelMenu::clickLevel(eng::GameObject* tbtn, bool islock) {
         GameData::getInstance().cLevel = levelOfButton(tbtn) - 1;
         panel::playSfx("click");
         if (islock) fadeIn(tbtn->name());
-        else startRewardedUnlock(tbtn);
+        else askAboutLockedLevel(tbtn);
     }
     panel::askForInterstitial();
 }
 
-void LevelMenu::startRewardedUnlock(eng::GameObject* button) {
+int LevelMenu::nextLockedLevel() { return std::max(GameData::getInstance().levelPassed, 1) + 1; }
+
+namespace {
+// The text of `key` with "{0}" and "{1}" filled in.
+std::string textWith(const std::string& key, int first, int second = 0) {
+    std::string text = Localization::Get(key);
+    for (auto [mark, value] : {std::pair<const char*, int>{"{0}", first}, {"{1}", second}})
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.replace(at, 3, std::to_string(value));
+    return text;
+}
+}  // namespace
+
+// A stored unlock opens every level up to it, so a video is offered for the next locked
+// level only, after a question that says what it gives; a level further on says which win
+// opens it.
+void LevelMenu::askAboutLockedLevel(eng::GameObject* button) {
     wobbleLock(button);
+    const int level = levelOfButton(button);
+    if (level != nextLockedLevel()) {
+        Notice::post(textWith("lockedBy", level - 1, level));
+        return;
+    }
+    eng::Ref<LevelMenu> self(this);
+    eng::Ref<eng::GameObject> target(button);
+    PanelConfirm::ask(textWith("askVideoTitle", level), textWith("askVideo", level), [self, target] {
+        if (self && target) self->startRewardedUnlock(target.get());
+    });
+}
+
+void LevelMenu::startRewardedUnlock(eng::GameObject* button) {
     eng::Ref<LevelMenu> self(this);
     eng::Ref<eng::GameObject> target(button);
     const bool asked = ZRADManager::ShowVideo([self, target] {
@@ -193,10 +241,28 @@ void LevelMenu::rewardUnlock(eng::GameObject* button) {
     eng::log::info("激励启动");
     if (auto* b = button->getComponent<eng::Button>()) b->removeAllListeners();
     bindClick(button, true);
-    setImageEnabled(panel::findDeep(button, "lock"), false);
+    breakLock(button);
     // A level paid for with a video stays open: it is stored as the player would expect.
     GameData::getInstance().cLevel = levelOfButton(button) - 1;
     ADlevel();
+}
+
+// The opening is shown: the lock bursts off the button with a clack and a chime.
+void LevelMenu::breakLock(eng::GameObject* button) {
+    panel::playSfx("unlock");
+    eng::GameObject* lock = panel::findDeep(button, "lock");
+    if (!lock) return;
+    eng::tween::stopAll(lock);
+    lock->transform().setLocalRotation(0);
+    eng::Ref<eng::GameObject> gone(lock);
+    eng::tween::scale(lock, {1.7f, 1.7f}, kLockBreakSec).ease(eng::Ease::OutBack).ignoreTimeScale();
+    eng::tween::rotateLocal(lock, -25, kLockBreakSec).ignoreTimeScale();
+    eng::tween::fade(lock, 0, kLockBreakSec).ignoreTimeScale().onComplete([gone] {
+        if (!gone) return;
+        if (auto* image = gone->getComponent<eng::Image>()) image->setEnabled(false);
+        gone->transform().setLocalScale({1, 1});
+        gone->transform().setLocalRotation(0);
+    });
 }
 
 void LevelMenu::wobbleLock(eng::GameObject* button) {

@@ -64,10 +64,16 @@ public:
 private:
     void clickLevel(eng::GameObject* tbtn, bool islock);
     void bindClick(eng::GameObject* button, bool islock);
+    void askAboutLockedLevel(eng::GameObject* button);
     void startRewardedUnlock(eng::GameObject* button);
+    void breakLock(eng::GameObject* button);
     void rewardUnlock(eng::GameObject* button);
     void wobbleLock(eng::GameObject* button);
     void showButton(eng::GameObject* button, int level);
+    // Open, passed over and never won: a later level is open and it has no stored score or stars.
+    static bool levelSkipped(int level);
+    // The one locked level a video may open: the one after the highest open level.
+    static int nextLockedLevel();
     int levelOfButton(eng::GameObject* button) const;
 
     void fadeIn(const std::string& sceneName);

@@ -7,6 +7,7 @@
 #include "engine/runtime.h"
 #include "engine/settings.h"
 #include "engine/types.h"
+#include "panels/notice.h"
 #include "level/skip_panels.h"
 #include "panels/panel_tools.h"
 #include "panels/screen_fade.h"
@@ -78,14 +79,17 @@ void PanelMain::OnClick(eng::GameObject* g) {
     } else if (name == "btnContinue") {
         continueGame();
     } else if (name == "btnMore") {
-        if (!eng::runtime().platform().openURL(Const::MORE_GAMES_PAGE))
+        if (!eng::runtime().platform().openURL(Const::MORE_GAMES_PAGE)) {
             eng::log::warn("more games: could not open " + Const::MORE_GAMES_PAGE);
+            Notice::post(Localization::Get("noticeMoreGames"));
+        }
     } else if (name == "btnReview") {
-        services().rate();
+        if (!services().rate()) Notice::post(Localization::Get("noticeMoreGames"));
     } else if (name == "btnShop") {
         openShop();
     } else if (name == "btnGC") {
-        services().ShowLeaderboard();
+        // A device without a leaderboard says so rather than leave the press unanswered.
+        if (!services().ShowLeaderboard()) Notice::post(Localization::Get("noticeLeaderboard"));
     }
     panel::askForInterstitial();
 }

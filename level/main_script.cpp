@@ -77,6 +77,26 @@ LevelResult levelResult(int seconds, int parSeconds) {
     return r;
 }
 
+int secondsForStars(int stars, int parSeconds) {
+    if (stars >= 3) return parSeconds;
+    if (stars == 2) return parSeconds + 3;
+    return parSeconds + 5;
+}
+
+namespace {
+void replaceAll(std::string& s, const std::string& what, const std::string& with) {
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) s.replace(at, what.size(), with);
+}
+}  // namespace
+
+std::string starsLine(int seconds, int parSeconds) {
+    const int stars = levelResult(seconds, parSeconds).stars;
+    std::string line = Localization::Get("starsLine" + std::to_string(stars));
+    replaceAll(line, "{0}", std::to_string(seconds));
+    if (stars < 3) replaceAll(line, "{1}", std::to_string(secondsForStars(stars + 1, parSeconds)));
+    return line;
+}
+
 // ---------------- start and the play-time counter ----------------
 
 void MainScript::start() {
@@ -265,8 +285,9 @@ eng::Routine MainScript::winRoutine() {
     const int level = levels::current();
     if (!userLevel && level >= kAdvertLevelStep && level % kAdvertLevelStep == 0) askForInterstitial();
     showEndPanel(panelWin.get());
-    const LevelResult result = levelResult(timeCount, userLevel ? kUserLevelParSec : gd.getLevelBestScore());
-    fillWinTexts(p, result.score);
+    const int par = userLevel ? kUserLevelParSec : gd.getLevelBestScore();
+    const LevelResult result = levelResult(timeCount, par);
+    fillWinTexts(p, result.score, timeCount, par);
     showStars(p, result.stars);
     if (userLevel) eng::log::info("user level \"" + userlevels::session().title + "\" won in " + std::to_string(timeCount) + " s");
     else storeProgress(result.score, result.stars);
@@ -291,13 +312,15 @@ eng::Routine MainScript::revealStars(eng::Ref<eng::GameObject> winPanel, int sta
     }
 }
 
-void MainScript::fillWinTexts(eng::GameObject* p, int score) {
+void MainScript::fillWinTexts(eng::GameObject* p, int score, int seconds, int parSeconds) {
     panel::setLabel(p, "wintitle", "wintitle");
     panel::setInnerLabel(p, "btnNext", "btnNext");
     panel::setInnerLabel(p, "btnTitle", "btnTitle");
     if (eng::GameObject* g = panel::findDeep(p, "levelscore"))
         if (auto* text = g->getComponent<eng::Text>())
             text->text = Localization::Get("levelscore") + " " + std::to_string(score);
+    if (eng::GameObject* g = panel::findDeep(p, "leveltime"))
+        if (auto* text = g->getComponent<eng::Text>()) text->text = starsLine(seconds, parSeconds);
 }
 
 void MainScript::showStars(eng::GameObject* p, int stars) {

@@ -17,6 +17,11 @@ struct LevelResult {
     int stars = 0;
 };
 LevelResult levelResult(int seconds, int parSeconds);
+// The seconds a level may take for `stars` stars (1 to 3) with this par time.
+int secondsForStars(int stars, int parSeconds);
+// What the win panel says under the score: the seconds taken, the stars they gave and, short
+// of three, what the next star needs ("13 s: two stars. Three stars within 10 s").
+std::string starsLine(int seconds, int parSeconds);
 
 class MainScript : public eng::Component {
 public:
@@ -66,7 +71,7 @@ private:
     eng::Routine failRoutine();
     eng::Routine revealStars(eng::Ref<eng::GameObject> winPanel, int stars);
     void showEndPanel(eng::GameObject* endPanel);
-    void fillWinTexts(eng::GameObject* p, int score);
+    void fillWinTexts(eng::GameObject* p, int score, int seconds, int parSeconds);
     void showStars(eng::GameObject* p, int stars);
     void storeProgress(int score, int stars);
     void openSkipQuestion();

@@ -5,6 +5,8 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/types.h"
+#include "panels/notice.h"
+#include "panels/panel_confirm.h"
 #include "publisher/zr_click.h"
 #include "publisher/zr_host.h"
 #include "publisher/zr_text.h"
@@ -79,9 +81,10 @@ void PolicyManager::start() { showLabel("隐私政策"); }
 
 void PolicyManager::setPolicy(std::string value) { hideOn(value); }
 
+// Where no host opens the page, the player is told so: a press never goes unanswered.
 void PolicyManager::Policy() {
     zr::playClick();
-    zr::callHostOrLog("Policy");
+    if (!zr::callHostOrLog("Policy")) Notice::post(zr::tr("此设备上无法打开隐私政策。"));
 }
 
 // ---------------- more games ----------------
@@ -96,7 +99,7 @@ void MoreGameManager::setMoreGame(std::string value) { hideOn(value); }
 
 void MoreGameManager::MoreGame() {
     zr::playClick();
-    zr::callHostOrLog("MoreGame");
+    if (!zr::callHostOrLog("MoreGame")) Notice::post(zr::tr("此设备上无法显示更多游戏。"));
 }
 
 // ---------------- the mail label ----------------
@@ -168,12 +171,18 @@ void CleanPackageData::start() {
     if (eng::Text* text = labelUnder(gameObject())) text->text = zr::tr("注销账号");
 }
 
+// Deleting the account cannot be taken back: the player confirms it first.
 void CleanPackageData::CleanAndroidPackageData() {
     zr::playClick();
+    PanelConfirm::ask(zr::tr("注销账号？"), zr::tr("确定注销账号并清除游戏数据吗？注销后无法恢复。"), [] { deleteAccount(); });
+}
+
+void CleanPackageData::deleteAccount() {
     if (zr::callHost("CleanPackageData")) return;
     eng::log::info("CleanPackageData");
     eng::log::info(std::string("如果游戏内有需要因此清理的游戏数据，请回调(\"") + LogOutButton_Name +
                    "\",\"CleanPackageCallBack\",\"\")");
+    Notice::post(zr::tr("此设备上无法注销账号。"));
 }
 
 void CleanPackageData::CleanPackageCallBack() {}

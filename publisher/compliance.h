@@ -4,7 +4,8 @@
 // mail label (EmailManager) and account deletion (CleanPackageData). The first three ask
 // the host, each time they become visible, whether to show: an answer "-1" hides them; the
 // mail label turns any other answer (a number) into the address it shows. Without a host
-// they stay as they are.
+// they stay as they are, and a press the host cannot carry out shows a short notice.
+// Deleting the account asks the player to confirm first.
 //
 // PlayVideoIcon shows or hides a video icon (its object's first child) when anyone calls
 // PlayVideoIcon::ShowVideoIcon(bool).
@@ -90,6 +91,8 @@ public:
     void Reset();
     void start() override;
     void CleanAndroidPackageData();
+    // After the player said yes: asks the host to delete the account.
+    static void deleteAccount();
     // The host deleted the account's data. The game keeps no account data, so nothing is
     // cleared here.
     void CleanPackageCallBack();

@@ -9,6 +9,8 @@
 #include "engine/runtime.h"
 #include "engine/types.h"
 #include "engine/ui.h"
+#include "panels/notice.h"
+#include "publisher/zr_text.h"
 #include "state/game_config.h"
 #include "state/game_manager.h"
 #include "state/localization.h"
@@ -57,6 +59,7 @@ bool ZRSimHost::call(const std::string& method, const std::vector<std::string>& 
     if (method == "CleanPackageData" && args.empty()) {
         // Stored progress stays: the simulated account has nothing to delete.
         eng::log::info("sim host: the account's data would be deleted here");
+        Notice::post(zr::tr("模拟宿主：账号已注销（进度保留）。"));
         return true;
     }
     if (kAdvertMethods.count(method) && args.empty()) {
@@ -110,8 +113,9 @@ bool ZRSimHost::answerQuery(const std::string& method, const std::vector<std::st
 
 bool ZRSimHost::openPage(const std::string& method) {
     const std::string address = config::get(method == "MoreGame" ? "moreGamesAddress" : "policyAddress");
-    if (!eng::runtime().platform().openURL(address)) eng::log::warn("sim host: could not open " + address);
-    return true;
+    if (eng::runtime().platform().openURL(address)) return true;
+    eng::log::warn("sim host: could not open " + address);
+    return false;
 }
 
 // ---------------- the simulated video ----------------

@@ -195,9 +195,9 @@ void GameManager::submitGameCenter() {
 // Scores are not sent anywhere yet.
 void GameManager::ReportScore(const std::string& /*leaderboardId*/, std::int64_t /*score*/) {}
 
-void GameManager::ShowLeaderboard() {
+bool GameManager::ShowLeaderboard() {
     eng::log::info("showLeaderboard");
-    if (leaderboardService().isSignedIn()) leaderboardService().showLeaderboardScreen();
+    return leaderboardService().isSignedIn() && leaderboardService().showLeaderboardScreen();
 }
 
 void GameManager::ShowAchievements() {
@@ -208,9 +208,11 @@ void GameManager::ReportProgress(const std::string& achievementId, double progre
     if (leaderboardService().isSignedIn()) leaderboardService().reportProgress(achievementId, progress);
 }
 
-void GameManager::rate() {
+bool GameManager::rate() {
     const std::string address = config::get("storePagePrefix") + Const::AppId;
-    if (!eng::runtime().platform().openURL(address)) eng::log::warn("rate: could not open " + address);
+    if (eng::runtime().platform().openURL(address)) return true;
+    eng::log::warn("rate: could not open " + address);
+    return false;
 }
 
 // ---------------- adverts: no adverts in this build ----------------

@@ -52,11 +52,13 @@ public:
     void initGameCenter();
     void submitGameCenter();
     void ReportScore(const std::string& leaderboardId, std::int64_t score);
-    void ShowLeaderboard();
+    // True when a leaderboard screen came up (false on a device without one).
+    bool ShowLeaderboard();
     void ShowAchievements();
     void ReportProgress(const std::string& achievementId, double progress);
     // Opens the game's store page (the configured "storePagePrefix" + Const::AppId).
-    void rate();
+    // False when the store page could not be opened.
+    bool rate();
 
     void showBanner();
     void hideBanner(bool isHidden);

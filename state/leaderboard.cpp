@@ -23,7 +23,10 @@ void DesktopLeaderboard::loadAchievementDescriptions() {
     eng::log::info("leaderboard: would load the achievement descriptions");
 }
 
-void DesktopLeaderboard::showLeaderboardScreen() { eng::log::info("leaderboard: would show the leaderboard screen"); }
+bool DesktopLeaderboard::showLeaderboardScreen() {
+    eng::log::info("leaderboard: would show the leaderboard screen");
+    return false;  // the desktop has no leaderboard screen
+}
 
 void DesktopLeaderboard::showAchievementsScreen() { eng::log::info("leaderboard: would show the achievements screen"); }
 

@@ -15,7 +15,8 @@ public:
     virtual void loadFriends() = 0;
     virtual void loadAchievements() = 0;
     virtual void loadAchievementDescriptions() = 0;
-    virtual void showLeaderboardScreen() = 0;
+    // True when a leaderboard screen is shown.
+    virtual bool showLeaderboardScreen() = 0;
     virtual void showAchievementsScreen() = 0;
     virtual void reportProgress(const std::string& achievementId, double progress) = 0;
 };
@@ -27,7 +28,7 @@ public:
     void loadFriends() override;
     void loadAchievements() override;
     void loadAchievementDescriptions() override;
-    void showLeaderboardScreen() override;
+    bool showLeaderboardScreen() override;
     void showAchievementsScreen() override;
     void reportProgress(const std::string& achievementId, double progress) override;
 

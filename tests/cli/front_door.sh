@@ -18,7 +18,7 @@ trap 'for f in "$logs"/*.log; do echo "--- $f:"; cat "$f"; done' ERR
 "$game" --headless --prefs :memory: --replay assets/replays/front_door.txt --seconds 21 --report \
     >"$logs/won.json" 2>"$logs/won.log"
 "$game" --headless --host sim --prefs :memory: --pref-int levelPassed=4 \
-    --replay assets/replays/front_door_video.txt --seconds 18 --report >"$logs/video.json" 2>"$logs/video.log"
+    --replay assets/replays/front_door_video.txt --seconds 20 --report >"$logs/video.json" 2>"$logs/video.log"
 
 python3 - "$logs" <<'PY'
 import json, sys

@@ -85,6 +85,29 @@ TEST(WinSequence, WaitsASecondThenShowsScoreStarsAndTheNextButton) {
     EXPECT_FLOAT_EQ(L.localY("GameUI/panelWin/panel"), 40);
 }
 
+// Beside the score: the seconds taken (counted from the level's load) and what the next star
+// needs.
+TEST(WinSequence, TheWinPanelTellsTheSecondsTakenAndWhatTheNextStarNeeds) {
+    struct Row {
+        int level, secondsBeforeWin;
+        const char* line;
+    };
+    const Row rows[] = {
+        {3, 7, "8 s: three stars!"},
+        {3, 12, "13 s: two stars. Three stars within 10 s"},
+        {3, 14, "15 s: one star. Two stars within 13 s"},
+        {3, 40, "41 s: no star yet. One star within 15 s"},
+        {1, 16, "17 s: two stars. Three stars within 15 s"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        rig::Level L;
+        winAt(L, r.level, r.secondsBeforeWin);
+        EXPECT_EQ(L.label("GameUI/panelWin/panel/leveltime"), r.line);
+    }
+    EXPECT_EQ(starsLine(13, 10), "13 s: two stars. Three stars within 10 s");
+}
+
 TEST(WinSequence, TheEarnedStarsPopInOneByOneEachWithAChimeOnceThePanelIsIn) {
     struct Row {
         int secondsBeforeWin, stars;

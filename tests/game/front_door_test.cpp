@@ -14,6 +14,8 @@
 #include "frontend/level_menu.h"
 #include "frontend/start_splash.h"
 #include "frontend/swipe_handler.h"
+#include "panels/notice.h"
+#include "panels/panel_confirm.h"
 #include "level_rig.h"
 #include "panels/panel_tools.h"
 #include "state/game_data.h"
@@ -133,7 +135,17 @@ TEST(LevelSelect, LocksStarsAndTheTotalScoreComeFromTheStoredProgress) {
         EXPECT_EQ(M.starsShown(2), 2);
         EXPECT_EQ(M.starsShown(3), 0);
         EXPECT_EQ(M.starsShown(4), 1);
-        EXPECT_EQ(M.label("Canvas/scoreBar/txtScores"), Localization::Get("levelScore") + "1170");
+        EXPECT_EQ(M.label("Canvas/scoreBar/txtScores"), Localization::Get("levelScore") + " 1170");
+        // Passed over without a score of their own while a later level is open: skipped.
+        auto on = [&](int n, const char* child) { return panel::findDeep(M.levelButton(n), child)->activeSelf(); };
+        for (int n = 1; n <= 18; ++n) {
+            const bool skipped = n < r.levelPassed && n != 1 && n != 2 && n != 4;
+            EXPECT_EQ(on(n, "skipped"), skipped) << "level " << n;
+            EXPECT_EQ(on(n, "stars"), !skipped) << "level " << n;
+        }
+        if (r.levelPassed == 5) {
+            EXPECT_EQ(M.label(M.levelButton(3)->path() + "/skipped/label"), Localization::Get("levelSkipped"));
+        }
     }
 }
 
@@ -178,6 +190,38 @@ TEST(LevelSelect, TapsDuringTheOpeningFadeOrASecondTapLoadNothingMore) {
     EXPECT_TRUE(M.log.contains("1111"));
 }
 
+// The question before a video: only the next locked level offers one; a level further on
+// says which win opens it.
+TEST(LevelSelect, OnlyTheNextLockedLevelOffersAVideoAndOthersSayWhichWinOpensThem) {
+    Menus M;
+    auto host = std::make_unique<eng::RecordingHost>();
+    eng::RecordingHost* h = host.get();
+    M.rt.setHost(std::move(host));
+    M.prefs().setInt("levelPassed", 4);
+    ASSERT_TRUE(M.openLevelSelect());
+
+    M.clickButton(M.levelButton(9));
+    EXPECT_EQ(M.sounds("click"), 1);
+    ASSERT_NE(Notice::current(), nullptr);
+    EXPECT_TRUE(Notice::current()->showing());
+    EXPECT_EQ(Notice::current()->text(), "Win level 8 to open level 9.");
+    EXPECT_TRUE(h->calls.empty()) << "no video for a level further on";
+    EXPECT_FALSE(GameData::getInstance().isLock()) << "the notice holds nothing";
+
+    M.clickButton(M.levelButton(5));
+    PanelConfirm* q = eng::findObjectOfType<PanelConfirm>();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->title(), "Open level 5");
+    EXPECT_EQ(q->body(), "Watch a video to open level 5?\nIt stays open for good.");
+    EXPECT_TRUE(h->calls.empty()) << "nothing is shown before the player says yes";
+    M.run(1.1);
+    M.click(q->gameObject()->path() + "/panel/btnCancel");
+    M.run(0.6);
+    EXPECT_TRUE(h->calls.empty()) << "No asks for nothing";
+    EXPECT_TRUE(M.locked(5));
+    EXPECT_FALSE(GameData::getInstance().isLock());
+}
+
 TEST(LevelSelect, ALockedLevelStaysShutWithoutAGrantedReward) {
     Menus M;
     M.addLevels({6});
@@ -185,7 +229,11 @@ TEST(LevelSelect, ALockedLevelStaysShutWithoutAGrantedReward) {
     ASSERT_TRUE(M.openLevelSelect());
     M.clickButton(M.levelButton(6));
     EXPECT_EQ(M.sounds("click"), 1);  // heard, and the lock shakes
-    M.run(1.2);
+    M.run(1.1);
+    PanelConfirm* q = eng::findObjectOfType<PanelConfirm>();
+    ASSERT_NE(q, nullptr);
+    M.click(q->gameObject()->path() + "/panel/btnYes");
+    M.run(0.6);
     EXPECT_EQ(M.rt.activeSceneName(), "LevelMenu");
     EXPECT_TRUE(M.locked(6));
     EXPECT_EQ(M.prefs().getInt("levelPassed"), 5);
@@ -195,12 +243,11 @@ TEST(LevelSelect, ALockedLevelStaysShutWithoutAGrantedReward) {
     EXPECT_EQ(M.label("Canvas/PanelNoAds/panel/txtNoAds"), Localization::Get("adsNotReady"));
     M.click("Canvas/PanelNoAds/panel/btnOK");
     EXPECT_FALSE(M.shown("Canvas/PanelNoAds"));
-    EXPECT_EQ(M.sounds("click"), 2);
     EXPECT_EQ(eng::Time::timeScale(), 1.0);
     EXPECT_FALSE(GameData::getInstance().isLock());
 }
 
-TEST(LevelSelect, AWatchedVideoOpensTheLockedLevelItWasAskedForAndItStaysOpen) {
+TEST(LevelSelect, AWatchedVideoBreaksTheLockWithASoundAndTheLevelStaysOpen) {
     Menus M;
     M.addLevels({5, 7});
     auto host = std::make_unique<eng::RecordingHost>();
@@ -209,22 +256,28 @@ TEST(LevelSelect, AWatchedVideoOpensTheLockedLevelItWasAskedForAndItStaysOpen) {
     M.prefs().setInt("levelPassed", 4);
     ASSERT_TRUE(M.openLevelSelect());
 
-    M.clickButton(M.levelButton(7));
-    M.clickButton(M.levelButton(5));  // the later request replaces the earlier one
-    ASSERT_EQ(h->calls.size(), 2u);
-    EXPECT_EQ(h->calls[1].method, "ShowVideo");
-    EXPECT_EQ(h->calls[1].args, (std::vector<std::string>{"ZR_RewardManager", "RewardCallBack", ""}));
+    M.clickButton(M.levelButton(5));
+    M.run(1.1);
+    M.click(eng::findObjectOfType<PanelConfirm>()->gameObject()->path() + "/panel/btnYes");
+    M.run(0.6);
+    ASSERT_EQ(h->calls.size(), 1u);
+    EXPECT_EQ(h->calls[0].method, "ShowVideo");
+    EXPECT_EQ(h->calls[0].args, (std::vector<std::string>{"ZR_RewardManager", "RewardCallBack", ""}));
     EXPECT_TRUE(M.locked(5));
 
     const int flushes = dynamic_cast<eng::MemorySettings&>(M.prefs()).flushCount();
     ASSERT_TRUE(h->reply("ZR_RewardManager", "RewardCallBack"));
     EXPECT_TRUE(M.log.contains("激励启动"));
-    EXPECT_FALSE(M.locked(5));
+    EXPECT_EQ(M.sounds("unlock"), 1) << "the lock breaks with a sound";
+    EXPECT_GT(panel::findDeep(M.levelButton(5), "lock")->transform().localScale().x, 1.0f - 1e-3f);
+    M.run(0.6);
+    EXPECT_FALSE(M.locked(5)) << "and is gone once it has burst";
     EXPECT_TRUE(M.locked(7));
     EXPECT_EQ(M.prefs().getInt("levelPassed"), 5);
     EXPECT_GT(dynamic_cast<eng::MemorySettings&>(M.prefs()).flushCount(), flushes);
     h->reply("ZR_RewardManager", "RewardCallBack");  // a second report grants nothing more
     EXPECT_TRUE(M.locked(7));
+    EXPECT_EQ(M.sounds("unlock"), 1);
 
     M.clickButton(M.levelButton(5));
     M.run(1.1);
@@ -412,6 +465,17 @@ TEST(MainMenu, FirstLaunchPlaysMusicWithBothSwitchesOffAndNoClick) {
     EXPECT_EQ(M.label("Canvas/btnReview/label"), Localization::Get("btnReview"));
     EXPECT_TRUE(M.shown("Canvas/titleEN"));
     EXPECT_FALSE(M.shown("Canvas/titleCN"));
+}
+
+TEST(MainMenu, TheLeaderboardButtonSaysSoWhereTheDeviceHasNoLeaderboard) {
+    Menus M;
+    ASSERT_TRUE(M.open("MainMenu"));
+    M.click("Canvas/btnGC");
+    EXPECT_EQ(M.sounds("click"), 1);
+    ASSERT_NE(Notice::current(), nullptr);
+    EXPECT_TRUE(Notice::current()->showing());
+    EXPECT_EQ(Notice::current()->text(), Localization::Get("noticeLeaderboard"));
+    EXPECT_FALSE(GameData::getInstance().isLock()) << "the notice holds nothing";
 }
 
 TEST(MainMenu, TheMuteSwitchesAreHeardAtOnceAndStored) {

@@ -41,7 +41,10 @@ public:
     void loadFriends() override { calls.push_back("friends"); }
     void loadAchievements() override { calls.push_back("achievements"); }
     void loadAchievementDescriptions() override { calls.push_back("descriptions"); }
-    void showLeaderboardScreen() override { calls.push_back("leaderboard screen"); }
+    bool showLeaderboardScreen() override {
+        calls.push_back("leaderboard screen");
+        return true;
+    }
     void showAchievementsScreen() override { calls.push_back("achievements screen"); }
     void reportProgress(const std::string& id, double progress) override {
         calls.push_back("progress " + id + " " + std::to_string(static_cast<int>(progress)));

@@ -11,6 +11,8 @@
 #include "engine/types.h"
 #include "engine/ui.h"
 #include "level_rig.h"
+#include "panels/notice.h"
+#include "panels/panel_confirm.h"
 #include "publisher/bad_word.h"
 #include "publisher/compliance.h"
 #include "publisher/pop_out.h"
@@ -432,11 +434,64 @@ TEST_F(Compliance, PressesOpenTheHostsPagesAndTheAccountDeletionFailureNamesTheC
     at("ZR_MoreGameManager")->getComponent<eng::Button>()->click();
     EXPECT_EQ(queries("Policy"), 1);
     EXPECT_EQ(queries("MoreGame"), 1);
+    EXPECT_EQ(Notice::current(), nullptr) << "the host answered: no notice";
     host->available = false;
     at("ZR_LogOutButton")->getComponent<eng::Button>()->click();
+    PanelConfirm* q = eng::findObjectOfType<PanelConfirm>();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->title(), "Delete account?");
+    rt.runFor(1.1, rig::kFrameSec);
+    q->OnClick(rt.findPath(q->gameObject()->path() + "/panel/btnYes"));
+    rt.runFor(0.6, rig::kFrameSec);
     EXPECT_TRUE(log.contains("如果游戏内有需要因此清理的游戏数据，请回调(\"ZR_LogOutButton\",\"CleanPackageCallBack\",\"\")"));
+    ASSERT_NE(Notice::current(), nullptr);
+    EXPECT_EQ(Notice::current()->text(), "The account cannot be deleted on this device.");
     EXPECT_TRUE(host->reply("ZR_LogOutButton", "CleanPackageCallBack"));
     EXPECT_EQ(at("ZR_LogOutButton")->getComponentInChildren<eng::Text>()->text, "Delete Account");
+}
+
+// Deleting the account cannot be undone: it waits for the player's yes.
+TEST_F(Compliance, DeleteAccountAsksFirstAndNoDeletesNothing) {
+    load();
+    at("ZR_LogOutButton")->getComponent<eng::Button>()->click();
+    EXPECT_EQ(queries("CleanPackageData"), 0);
+    PanelConfirm* q = eng::findObjectOfType<PanelConfirm>();
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(GameData::getInstance().isLock()) << "the question holds the screen";
+    rt.runFor(1.1, rig::kFrameSec);
+    q->OnClick(rt.findPath(q->gameObject()->path() + "/panel/btnCancel"));
+    rt.runFor(0.6, rig::kFrameSec);
+    EXPECT_EQ(queries("CleanPackageData"), 0);
+    EXPECT_FALSE(GameData::getInstance().isLock());
+    at("ZR_LogOutButton")->getComponent<eng::Button>()->click();
+    rt.runFor(1.1, rig::kFrameSec);
+    q->OnClick(rt.findPath(q->gameObject()->path() + "/panel/btnYes"));
+    rt.runFor(0.6, rig::kFrameSec);
+    EXPECT_EQ(queries("CleanPackageData"), 1);
+}
+
+// A press the desktop cannot carry out answers with a short notice that holds nothing.
+TEST_F(Compliance, WithoutAHostAPressShowsANoticeThatFadesAndHoldsNothing) {
+    struct Row {
+        const char* button;
+        const char* notice;
+    };
+    host->available = false;
+    load();
+    for (const Row& r : {Row{"ZR_PolicyManager", "The privacy policy cannot be opened on this device."},
+                         Row{"ZR_MoreGameManager", "More games cannot be shown on this device."}}) {
+        SCOPED_TRACE(r.button);
+        at(r.button)->getComponent<eng::Button>()->click();
+        Notice* n = Notice::current();
+        ASSERT_NE(n, nullptr);
+        EXPECT_TRUE(n->showing());
+        EXPECT_EQ(n->text(), r.notice);
+        EXPECT_FALSE(GameData::getInstance().isLock());
+        EXPECT_EQ(rt.timeScale(), 1);
+        rt.runFor(Notice::kHoldSec + 2 * Notice::kFadeSec + 0.1, rig::kFrameSec);
+        EXPECT_FALSE(n->showing());
+        EXPECT_FALSE(n->gameObject()->activeSelf());
+    }
 }
 
 TEST_F(Compliance, WithoutAHostTheButtonsStayAndTheMailQueryFailsWithItsOwnLine) {

@@ -206,6 +206,27 @@ Buffer makeStar() {
   return b;
 }
 
+// A lock breaking open: a metal clack (a knock with a bright ring) and, just after, two
+// rising chime notes.
+Buffer makeUnlock() {
+  Rng rng(0x10C4);
+  Buffer b(samples(0.60));
+  Biquad clank = Biquad::bandpass(3200, 8.0);
+  Biquad knockBody = Biquad::lowpass(600, 0.8);
+  for (int i = 0; i < static_cast<int>(b.size()); ++i) {
+    const double t = seconds(i);
+    const double n = rng.bipolar();
+    const double clack = 1.2 * knockBody(n) * std::exp(-t / 0.020) + 1.6 * clank(n) * std::exp(-t / 0.060);
+    const double c1 = t > 0.12 ? std::sin(kTwoPi * 1319 * (t - 0.12)) * std::exp(-(t - 0.12) / 0.10) : 0;
+    const double c2 = t > 0.22 ? std::sin(kTwoPi * 1976 * (t - 0.22)) * std::exp(-(t - 0.22) / 0.14) : 0;
+    b[i] = clack + 0.6 * c1 + 0.6 * c2;
+  }
+  removeDc(b);
+  fadeEnds(b, 0.0005, 0.06);
+  normalise(b, 0.75);
+  return b;
+}
+
 // A balloon pop: a sharp broadband burst that dies very fast, a short rubbery
 // resonance and a small low thud.
 Buffer makeBalloon() {
@@ -772,6 +793,7 @@ const std::map<std::string, Maker>& makers() {
       {"flame", {makeFlame, 1}},     {"push", {makePush, 3}},     {"applaud", {makeApplaud, 3}},
       {"gamelose", {makeGameLose, 1}}, {"bee", {makeBee, 1}},     {"hit", {makeHit, 3}},
       {"shoot", {makeShoot, 3}},     {"swallow", {makeSwallow, 3}}, {"star", {makeStar, 3}},
+      {"unlock", {makeUnlock, 3}},
   };
   return m;
 }
