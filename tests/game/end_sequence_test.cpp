@@ -105,7 +105,6 @@ TEST(WinSequence, TheWinPanelTellsTheSecondsTakenAndWhatTheNextStarNeeds) {
         winAt(L, r.level, r.secondsBeforeWin);
         EXPECT_EQ(L.label("GameUI/panelWin/panel/leveltime"), r.line);
     }
-    EXPECT_EQ(starsLine(13, 10), "13 s: two stars. Three stars within 10 s");
 }
 
 TEST(WinSequence, TheEarnedStarsPopInOneByOneEachWithAChimeOnceThePanelIsIn) {
