@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "engine/routine.h"
 #include "engine/runtime.h"
 #include "engine/settings.h"
 #include "engine/types.h"
 #include "panels/notice.h"
+#include "frontend/panel_ending.h"
 #include "level/skip_panels.h"
 #include "panels/panel_tools.h"
 #include "panels/screen_fade.h"
@@ -26,6 +28,7 @@ ENG_REGISTER_COMPONENT(PanelMain, "PanelMain") {
     t.field("toggleSFX", &PanelMain::toggleSFX);
     t.field("mask", &PanelMain::mask);
     t.field("panelShop", &PanelMain::panelShop);
+    t.field("panelEnding", &PanelMain::panelEnding);
     t.field("txtCoin", &PanelMain::txtCoin);
     t.message("OnClick", &PanelMain::OnClick);
     t.message("OnToggle", &PanelMain::OnToggle);
@@ -34,6 +37,7 @@ ENG_REGISTER_COMPONENT(PanelMain, "PanelMain") {
 
 namespace {
 GameManager& services() { return GameManager::getInstance(); }
+constexpr double kFadeSec = 1.05;  // the menu clears from black in a second
 const char* const kLabelledButtons[] = {"btnStart", "btnContinue", "btnMore", "btnReview"};
 }  // namespace
 
@@ -55,6 +59,14 @@ void PanelMain::start() {
     gd.coin = eng::prefs().getInt(keys::kCoin, 0);
     initView();
     eng::log::info("main menu: open");
+    if (PanelEnding::due()) startRoutine(showEndingOnceClear());
+}
+
+// The menu's fade follows the time scale, which the ending holds at 0: it waits until the
+// menu has cleared from black.
+eng::Routine PanelMain::showEndingOnceClear() {
+    co_await eng::waitSeconds(kFadeSec);
+    ModalPanel::show<PanelEnding>(panelEnding.get());
 }
 
 void PanelMain::initView() {

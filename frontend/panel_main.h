@@ -7,6 +7,7 @@
 // under "sound" and "sfx" (1: muted) and heard at once.
 #include "engine/component.h"
 #include "engine/gameobject.h"
+#include "engine/routine.h"
 #include "engine/ui.h"
 
 class PanelMain : public eng::Component {
@@ -17,6 +18,7 @@ public:
     eng::Ref<eng::Toggle> toggleSFX;    // the object "ToggleSfx"
     eng::Ref<eng::Image> mask;
     eng::Ref<eng::GameObject> panelShop;
+    eng::Ref<eng::GameObject> panelEnding;  // the ending, shown once after the last level is won
     eng::Ref<eng::Text> txtCoin;  // the coin balance, if the menu shows it
 
     void start() override;
@@ -28,6 +30,7 @@ public:
     void OnToggle(eng::GameObject* toggle);
 
 private:
+    eng::Routine showEndingOnceClear();
     void fadeOut();
     void fadeIn(const std::string& sceneName);
     void continueGame();

@@ -335,6 +335,8 @@ void MainScript::storeProgress(int score, int stars) {
     // A win's keys reach the disk together or not at all: never a level opened without its score.
     eng::SettingsBatch win(prefs);
     levels::openLevel(gd.cLevel + 1);
+    // The last level won: the main menu shows the ending (once).
+    if (gd.cLevel >= levels::count() && prefs.getInt(keys::kGameFinished, 0) == 0) prefs.setInt(keys::kGameFinished, 1);
     if (prefs.getInt(keys::levelScore(gd.cLevel), 0) >= score) return;  // stars go only with a new best
     prefs.setInt(keys::levelScore(gd.cLevel), score);
     eng::log::info(std::to_string(score) + "tallscore " + std::to_string(gd.cLevel));

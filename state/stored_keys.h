@@ -12,6 +12,8 @@ inline constexpr const char* kSound = "sound";              // the music muted (
 inline constexpr const char* kSfx = "sfx";                  // the effects muted (1) or not (0)
 inline constexpr const char* kBgmType = "BGM_TYPE";         // the home music on (1) or off (0)
 inline constexpr const char* kBgmVolumeType = "BGM_VOLUME_TYPE";  // the home music's volume step
+inline constexpr const char* kGameFinished = "gameFinished";  // the last level has been won (1)
+inline constexpr const char* kEndingShown = "endingShown";    // the ending has been shown (1)
 
 // Assist options, each on (1) or off (0): a slower game, clear hazards, a calm screen,
 // larger touch areas.

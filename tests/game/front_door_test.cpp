@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -11,7 +13,9 @@
 #include "engine/platform.h"
 #include "engine/time.h"
 #include "engine/ui.h"
+#include "engine/replay.h"
 #include "frontend/level_menu.h"
+#include "frontend/panel_ending.h"
 #include "frontend/start_splash.h"
 #include "frontend/swipe_handler.h"
 #include "panels/notice.h"
@@ -19,6 +23,7 @@
 #include "level_rig.h"
 #include "panels/panel_tools.h"
 #include "state/game_data.h"
+#include "state/stored_keys.h"
 #include "state/levels.h"
 #include "state/localization.h"
 
@@ -636,6 +641,74 @@ TEST(SceneFlow, NoButtonLeadsOutOfTheBuild) {
             EXPECT_FALSE(M.log.containsError("not in the build list"));
         }
     }
+}
+
+}  // namespace
+
+// ---------------- the ending ----------------
+
+namespace {
+
+// Plays level 18 with its shipped replay until the win panel shows.
+bool winLastLevelByItsReplay(rig::Level& L) {
+    std::ifstream in("assets/replays/level18.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    eng::ReplayParse parse = eng::parseReplay(text.str());
+    if (!parse.ok() || !L.rt.loadSceneNow("level18")) return false;
+    eng::ReplayPlayer player(std::move(parse.events));
+    for (int i = 0; i < 60 * 60 && !L.shown("GameUI/panelWin/panel/btnTitle"); ++i) {
+        player.apply(L.rt, L.rt.realTime());
+        L.rt.frame(rig::kFrameSec);
+    }
+    L.run(1.2);  // the panel slides in
+    return L.gd().isWin;
+}
+
+TEST(Ending, WinningTheLastLevelAndPressingItsMenuButtonShowsTheEndingOnce) {
+    rig::Level L;
+    L.prefs().setInt("levelPassed", 18);
+    L.prefs().setInt(keys::levelStar(1), 3);
+    L.prefs().setInt(keys::levelStar(2), 2);
+    ASSERT_TRUE(winLastLevelByItsReplay(L));
+    L.click("GameUI/panelWin/panel/btnTitle");
+    L.run(1.3);
+    ASSERT_EQ(L.rt.activeSceneName(), "MainMenu");
+    L.run(2.2);  // the menu clears from black, then the ending slides in
+    ASSERT_TRUE(L.shown("Canvas/PanelEnding"));
+    EXPECT_FLOAT_EQ(L.localY("Canvas/PanelEnding/panel"), 40);
+    const int stars = PanelEnding::starsWon();
+    EXPECT_GE(stars, 5) << "the stars of levels 1, 2 and the one just won";
+    EXPECT_EQ(L.label("Canvas/PanelEnding/panel/starRow/endStars"), std::to_string(stars) + " / 54");
+    EXPECT_EQ(L.label("Canvas/PanelEnding/panel/endText"), Localization::Get("endingComeBack"));
+    EXPECT_EQ(L.prefs().getInt(keys::kEndingShown, 0), 1);
+
+    L.click("Canvas/PanelEnding/panel/btnEndingClose");
+    L.run(0.8);
+    EXPECT_FALSE(L.shown("Canvas/PanelEnding"));
+    EXPECT_FALSE(L.gd().isLock()) << "the menu is the player's again";
+
+    // Shown once: the menu opened again says nothing more.
+    ASSERT_TRUE(L.rt.loadSceneNow("MainMenu"));
+    L.run(2.5);
+    EXPECT_FALSE(L.shown("Canvas/PanelEnding"));
+}
+
+TEST(Ending, NoEndingBeforeTheLastLevelIsWonAndAllStarsSayThankYou) {
+    {
+        rig::Level L;
+        ASSERT_TRUE(L.rt.loadSceneNow("MainMenu"));
+        L.run(2.5);
+        EXPECT_FALSE(L.shown("Canvas/PanelEnding"));
+    }
+    rig::Level L;
+    L.prefs().setInt(keys::kGameFinished, 1);
+    for (int n = 1; n <= 18; ++n) L.prefs().setInt(keys::levelStar(n), 3);
+    ASSERT_TRUE(L.rt.loadSceneNow("MainMenu"));
+    L.run(2.5);
+    ASSERT_TRUE(L.shown("Canvas/PanelEnding"));
+    EXPECT_EQ(L.label("Canvas/PanelEnding/panel/starRow/endStars"), "54 / 54");
+    EXPECT_EQ(L.label("Canvas/PanelEnding/panel/endText"), Localization::Get("endingAllStars"));
 }
 
 }  // namespace
