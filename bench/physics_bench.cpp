@@ -4,6 +4,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -13,12 +14,16 @@
 
 namespace {
 
+// The pit's walls reach above the highest row, so that no body of a big pile spills out.
+float wallHeight(int count) { return std::max(17.0f, 1.3f * static_cast<float>(count / 20) + 12.0f); }
+
 std::string pileOfBodies(int count) {
+    const std::string wall = std::to_string(wallHeight(count)), wallY = std::to_string(wallHeight(count) / 2 - 8.5f);
     std::string objects = R"(
         {"name": "floor", "position": [0, -8], "components": [{"type": "BoxCollider", "size": [30, 1]},
             {"type": "SpriteRenderer", "sprite": "platform", "size": [30, 1]}]},
-        {"name": "wallLeft", "position": [-15, 0], "components": [{"type": "BoxCollider", "size": [1, 17]}]},
-        {"name": "wallRight", "position": [15, 0], "components": [{"type": "BoxCollider", "size": [1, 17]}]})";
+        {"name": "wallLeft", "position": [-15, )" + wallY + R"(], "components": [{"type": "BoxCollider", "size": [1, )" + wall + R"(]}]},
+        {"name": "wallRight", "position": [15, )" + wallY + R"(], "components": [{"type": "BoxCollider", "size": [1, )" + wall + R"(]}]})";
     for (int i = 0; i < count; ++i) {
         float x = -12.0f + static_cast<float>(i % 20) * 1.25f + static_cast<float>(i / 20 % 2) * 0.4f;
         float y = -4.0f + static_cast<float>(i / 20) * 1.3f;
@@ -37,10 +42,10 @@ constexpr int kPileFrames = 2400;
 
 // One 1/60 s frame while the pile falls and settles: the scene is rebuilt every two
 // seconds of play (not timed), so the figure covers the busy part.
-void BM_FrameOf200Bodies(benchmark::State& state) {
+void frameOfBodies(benchmark::State& state, int count) {
     eng::log::setEcho(false);
     eng::Runtime rt;
-    const std::string scene = pileOfBodies(200);
+    const std::string scene = pileOfBodies(count);
     rt.loadSceneFromText(scene, "pile");
     int frame = 0;
     for (auto _ : state) {
@@ -53,7 +58,12 @@ void BM_FrameOf200Bodies(benchmark::State& state) {
     }
     state.counters["bodies"] = eng::physics().bodyCount();
 }
+
+void BM_FrameOf200Bodies(benchmark::State& state) { frameOfBodies(state, 200); }
 BENCHMARK(BM_FrameOf200Bodies)->Unit(benchmark::kMicrosecond)->Iterations(kPileFrames);
+
+void BM_FrameOf1600Bodies(benchmark::State& state) { frameOfBodies(state, 1600); }
+BENCHMARK(BM_FrameOf1600Bodies)->Unit(benchmark::kMicrosecond)->Iterations(kPileFrames);
 
 // The same pile in a bare Box2D world, stepped as the runtime steps it (0.02 s fixed steps
 // caught up on 1/60 s frames, 8 velocity and 3 position iterations): what the physics
@@ -63,9 +73,10 @@ struct BarePile {
     double behind = 0;
 
     explicit BarePile(int count) {
+        const float wall = wallHeight(count);
         addStatic({0, -8}, {30, 1});
-        addStatic({-15, 0}, {1, 17});
-        addStatic({15, 0}, {1, 17});
+        addStatic({-15, wall / 2 - 8.5f}, {1, wall});
+        addStatic({15, wall / 2 - 8.5f}, {1, wall});
         for (int i = 0; i < count; ++i) {
             float x = -12.0f + static_cast<float>(i % 20) * 1.25f + static_cast<float>(i / 20 % 2) * 0.4f;
             float y = -4.0f + static_cast<float>(i / 20) * 1.3f;
@@ -73,19 +84,21 @@ struct BarePile {
             def.type = b2_dynamicBody;
             def.position.Set(x, y);
             def.angle = static_cast<float>(i * 7 % 40) * b2_pi / 180;
+            def.angularDamping = 0.05f;  // a Rigidbody's own
             b2Body* body = world.CreateBody(&def);
             b2FixtureDef fd;
-            fd.density = 1;
             b2PolygonShape box;
             b2CircleShape circle;
             if (i % 2) {
                 circle.m_radius = 0.5f;
                 fd.shape = &circle;
+                fd.density = 1 / (b2_pi * 0.25f);  // a Rigidbody weighs 1 whatever its shape
                 fd.friction = 0.4f;
                 fd.restitution = 0.3f;
             } else {
                 box.SetAsBox(0.45f, 0.45f);
                 fd.shape = &box;
+                fd.density = 1 / 0.81f;
                 fd.friction = 0.6f;
             }
             body->CreateFixture(&fd);
@@ -103,20 +116,25 @@ struct BarePile {
     }
 };
 
-void BM_Box2DAloneOf200Bodies(benchmark::State& state) {
-    auto pile = std::make_unique<BarePile>(200);
+void box2dAloneOfBodies(benchmark::State& state, int count) {
+    auto pile = std::make_unique<BarePile>(count);
     int frame = 0;
     for (auto _ : state) {
         if (++frame % 120 == 0 && frame < kPileFrames) {
             state.PauseTiming();
-            pile = std::make_unique<BarePile>(200);
+            pile = std::make_unique<BarePile>(count);
             state.ResumeTiming();
         }
         pile->frame(1.0 / 60);
     }
     state.counters["bodies"] = pile->world.GetBodyCount();
 }
+
+void BM_Box2DAloneOf200Bodies(benchmark::State& state) { box2dAloneOfBodies(state, 200); }
 BENCHMARK(BM_Box2DAloneOf200Bodies)->Unit(benchmark::kMicrosecond)->Iterations(kPileFrames);
+
+void BM_Box2DAloneOf1600Bodies(benchmark::State& state) { box2dAloneOfBodies(state, 1600); }
+BENCHMARK(BM_Box2DAloneOf1600Bodies)->Unit(benchmark::kMicrosecond)->Iterations(kPileFrames);
 
 void BM_LoadDemoScene(benchmark::State& state) {
     eng::log::setEcho(false);

@@ -165,6 +165,8 @@ private:
     float pointerReach_ = 1;
     std::function<bool(const GameObject&)> isControl_;
     // structure
+    void makeWorld();
+    void renewIfEmptied();
     void createBody(Rigidbody& rb);
     void destroyBody(Rigidbody& rb);
     void buildCollider(Collider& c, Rigidbody* carrier);
@@ -200,6 +202,7 @@ private:
     std::vector<Joint*> joints_;        // enabled joints
     double stepSec_ = kFixedStepSec;
     bool structureDirty_ = false;
+    bool emptiedBodies_ = false;  // bodies have been destroyed since the world was made
     bool unloading_ = false;
     bool delivering_ = false;
     std::vector<ContactRecord> contacts_;

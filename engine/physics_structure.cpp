@@ -91,6 +91,7 @@ void PhysicsWorld::jointDisabled(Joint& j) {
 void PhysicsWorld::flushStructure() {
     if (!structureDirty_) return;
     structureDirty_ = false;
+    renewIfEmptied();
     for (Rigidbody* rb : bodies_) {
         rb->depth_ = depthOf(*rb->gameObject());
         if (!rb->body_) createBody(*rb);
@@ -135,6 +136,7 @@ void PhysicsWorld::destroyBody(Rigidbody& rb) {
     rb.body_ = nullptr;
     rb.freezeJoint_ = nullptr;
     world_->DestroyBody(body);  // its joints say goodbye through the listener
+    emptiedBodies_ = true;
     rb.driven_ = rb.hasDriveFrom_ = false;
 }
 
@@ -310,6 +312,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
 void PhysicsWorld::destroyFixtures(Collider& c) {
     if (c.ownBody_) {
         world_->DestroyBody(c.ownBody_);
+        emptiedBodies_ = true;
     } else if (c.carrier_ && c.carrier_->body_) {
         for (b2Fixture* f : c.fixtures_) c.carrier_->body_->DestroyFixture(f);
         c.carrier_->massDirty_ = true;

@@ -55,12 +55,26 @@ private:
 
 // ---------------- construction and module hooks ----------------
 
-PhysicsWorld::PhysicsWorld()
-    : world_(std::make_unique<b2World>(toB2(gravity_))), listener_(std::make_unique<Listener>(*this)) {
+PhysicsWorld::PhysicsWorld() : listener_(std::make_unique<Listener>(*this)) { makeWorld(); }
+
+void PhysicsWorld::makeWorld() {
+    world_ = std::make_unique<b2World>(toB2(gravity_));
     world_->SetContactListener(listener_.get());
     world_->SetDestructionListener(listener_.get());
     b2BodyDef def;
     ground_ = world_->CreateBody(&def);
+    emptiedBodies_ = false;
+}
+
+// Box2D hands freed bodies, fixtures, contacts and tree nodes out again in the order they
+// were freed, so a world that has seen a scene leave steps the next one from memory strewn
+// all over: a world left with nothing but the ground is made anew before bodies come.
+void PhysicsWorld::renewIfEmptied() {
+    if (!emptiedBodies_ || world_->GetBodyCount() != 1 || world_->GetJointCount() != 0) return;
+    world_->SetDestructionListener(nullptr);
+    world_->SetContactListener(nullptr);
+    world_.reset();
+    makeWorld();
 }
 
 PhysicsWorld::~PhysicsWorld() {

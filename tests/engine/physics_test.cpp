@@ -526,3 +526,25 @@ TEST_F(PhysicsTest, ColliderFieldsSetByCodeAfterStepsReshapeTheFixturesOnTheNext
         EXPECT_TRUE(c.changed(*b->GetFixtureList()));
     }
 }
+
+// The world is made anew when a scene's bodies have all gone; what the game set on it and
+// bodies kept across loads must not notice.
+TEST_F(PhysicsTest, TheNextSceneStepsUnderTheSameGravityAndKeptBodiesStayInTheirWorld) {
+    physics().setGravity({0, -2});
+    load(ball("first", {0, 0}) + "," + box("floor", {0, -5}, {4, 1}));
+    rt.frames(10, 0.02);
+    load(R"({"name": "faller", "components": [{"type": "Rigidbody"}, {"type": "CircleCollider"}]},)" +
+         box("floor", {0, -5}, {4, 1}));
+    rt.frames(50, 0.02);  // one second under -2
+    EXPECT_NEAR(body("faller")->velocity().y, -2.0f, 0.05f);
+
+    GameObject* kept = obj("faller");
+    rt.dontDestroyOnLoad(kept);
+    load(box("floor", {0, -5}, {4, 1}));
+    rt.frames(5, 0.02);
+    ASSERT_TRUE(kept->getComponent<Rigidbody>()->box2dBody());
+    EXPECT_LT(kept->getComponent<Rigidbody>()->velocity().y, -2.0f);  // still falling, not restarted
+    auto hit = physics().raycast({0, 10}, {0, -1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject(), kept);
+}
