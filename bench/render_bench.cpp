@@ -3,9 +3,14 @@
 // software renderer far more than upright ones, so both are measured.
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+
 #include <string>
 
+#include "engine/files.h"
 #include "engine/log.h"
+#include "engine/replay.h"
+#include "engine/runtime.h"
 #include "engine/render.h"
 #include "engine/sprite.h"
 #include "engine/ui.h"
@@ -91,5 +96,72 @@ void BM_DrawLevel1Frame(benchmark::State& state) {
     state.counters["graphics"] = presentation->lastFrame().graphics;
 }
 BENCHMARK(BM_DrawLevel1Frame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The floor of drawing a frame: one opaque 1280 x 720 image copied to the whole screen.
+void BM_DrawFullScreenCopy(benchmark::State& state) {
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = screen && image ? SDL_CreateSoftwareRenderer(screen) : nullptr;
+    if (!renderer) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    SDL_FillRect(image, nullptr, SDL_MapRGBA(image->format, 90, 140, 200, 255));
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, image);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    for (auto _ : state) {
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+    }
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(image);
+    SDL_FreeSurface(screen);
+}
+BENCHMARK(BM_DrawFullScreenCopy)->Unit(benchmark::kMillisecond);
+
+// One frame of a scene of the build list off-screen in its busiest state: a level after
+// its winning replay, with the win panel up; any other scene after its opening fade.
+void drawScene(benchmark::State& state, const std::string& name) {
+    eng::log::setEcho(false);
+    eng::Runtime rt;
+    eng::Presentation* presentation = eng::installPresentation(rt, true);
+    presentation->setDrawEveryFrame(false);
+    if (!rt.loadSceneNow(name)) {
+        state.SkipWithError("the scene did not load");
+        return;
+    }
+    eng::ReplayParse replay = eng::loadReplayFile(eng::files::join(rt.assetRoots().front(), "replays/" + name + ".txt"));
+    double seconds = 2.0;
+    if (replay.ok() && !replay.events.empty()) {
+        eng::ReplayPlayer player(replay.events);
+        seconds += player.lastEventTime();
+        const double end = rt.realTime() + seconds;
+        while (rt.realTime() < end) {
+            player.apply(rt, rt.realTime());
+            rt.frame(1.0 / 60);
+        }
+    } else {
+        rt.runFor(seconds, 1.0 / 60);
+    }
+    presentation->drawFrame();  // the sprites are rasterised and the texts shaped before the timing
+    for (auto _ : state) presentation->drawFrame();
+    state.counters["sprites"] = presentation->lastFrame().sprites;
+    state.counters["graphics"] = presentation->lastFrame().graphics;
+}
+
+const bool kSceneBenchmarks = [] {
+    eng::log::setEcho(false);
+    eng::Runtime rt;
+    for (const auto& scene : rt.buildList())
+        benchmark::RegisterBenchmark(("BM_DrawScene/" + scene.name).c_str(),
+                                     [name = scene.name](benchmark::State& s) { drawScene(s, name); })
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace

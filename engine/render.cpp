@@ -48,7 +48,41 @@ Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 struct SpriteTexture {
     SDL_Texture* texture = nullptr;
     float width = 0, height = 0;  // the image's own size in pixels (the texture may be larger)
+    bool opaque = false;  // every pixel hides what is behind it: drawn without blending when untinted
+    bool solid = false;   // every pixel is `colour`: drawn as a filled rectangle
+    Color colour;
 };
+
+namespace {
+// Looks at every pixel once, when the sprite is loaded: whether all are fully opaque and
+// whether all are one colour.
+void describePixels(SDL_Surface* image, SpriteTexture& out) {
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!s) return;
+    bool opaque = true, solid = true;
+    Uint32 first = s->w > 0 && s->h > 0 ? static_cast<const Uint32*>(s->pixels)[0] : 0;
+    if (SDL_LockSurface(s) == 0) {
+        for (int y = 0; y < s->h && (opaque || solid); ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x) {
+                opaque = opaque && (row[x] >> 24) == 0xFF;
+                solid = solid && row[x] == first;
+            }
+        }
+        SDL_UnlockSurface(s);
+    }
+    out.opaque = opaque && s->w > 0 && s->h > 0;
+    out.solid = solid && s->w > 0 && s->h > 0;
+    auto channel = [&](int shift) { return static_cast<float>((first >> shift) & 0xFF) / 255.0f; };
+    out.colour = {channel(16), channel(8), channel(0), channel(24)};
+    SDL_FreeSurface(s);
+}
+
+// Untinted opaque images replace what is behind them; everything else blends.
+void chooseBlend(const SpriteTexture& tex, Uint8 alpha) {
+    SDL_SetTextureBlendMode(tex.texture, tex.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+}  // namespace
 
 // Sprite textures by name, each drawn once at the scale the screen shows it at.
 class SpriteCache {
@@ -88,6 +122,7 @@ public:
         if (!image.surface) return out;
         out.width = image.size.x;
         out.height = image.size.y;
+        describePixels(image.surface, out);
         out.texture = SDL_CreateTextureFromSurface(renderer_, image.surface);
         SDL_FreeSurface(image.surface);
         if (!out.texture) {
@@ -302,6 +337,13 @@ void Presentation::Impl::drawWorld(FrameStats& stats) {
         // World rotation is counter-clockwise; on the y-down screen that turns clockwise.
         const bool wraps = sr.textureOffset != Vec2{} || sr.textureTiling != Vec2{1, 1};
         auto finite = [](Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); };
+        float turn = std::fmod(-tr.rotation(), 360.0f);
+        if (tex.solid && turn == 0) {  // a plain rectangle
+            fill({at.x - pivot.x * w, at.y - (1 - pivot.y) * h, w, h}, multiply(tex.colour, sr.tint));
+            ++stats.sprites;
+            continue;
+        }
+        chooseBlend(tex, byte(sr.tint.a));
         if (wraps && finite(sr.textureOffset) && finite(sr.textureTiling))
             drawWrappedQuad(tex.texture, at, {w, h}, pivot, -tr.rotation(), flipX, flipY, sr.tint,
                             {std::fmod(sr.textureOffset.x, 1.0f), std::fmod(sr.textureOffset.y, 1.0f)}, sr.textureTiling);
@@ -350,6 +392,12 @@ void Presentation::Impl::drawImage(const Image& image, const RectTransform::Rect
         float w = tex.width * s, h = tex.height * s;
         dst = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
     }
+    if (tex.solid && rotation == 0) {  // a plain rectangle, whatever the sprite is called
+        fill(dst, multiply(tex.colour, c));
+        ++stats.graphics;
+        return;
+    }
+    chooseBlend(tex, byte(c.a));
     SDL_SetTextureColorMod(tex.texture, byte(c.r), byte(c.g), byte(c.b));
     SDL_SetTextureAlphaMod(tex.texture, byte(c.a));
     if (rotation != 0) SDL_RenderCopyExF(renderer, tex.texture, nullptr, &dst, -rotation, nullptr, SDL_FLIP_NONE);
