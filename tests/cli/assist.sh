@@ -14,9 +14,10 @@ exec python3 - "$game" <<'PY'
 import json, os, re, subprocess, sys, tempfile
 from concurrent.futures import ThreadPoolExecutor
 
+sys.path.insert(0, "tests/cli/lib")
+from headless import failures, fail, level_numbers
+
 game = sys.argv[1]
-failures = []
-def fail(msg): failures.append(msg); print("FAIL:", msg)
 
 def run(scene, replay_text, seconds, prefs=(), dump=False):
     with tempfile.TemporaryDirectory() as d:
@@ -54,9 +55,6 @@ for what, stopper in (("a tap", "6.0 press 10 -8\n6.1 release\n"), ("the back ke
         fail(f"show me: {what} does not stop the show (scene {report['scene']}): {log[-300:]}")
 
 # Every level's own replay still wins with the clear, calm and larger-touch assists on.
-def levels():
-    with open("assets/scenes/build.json") as f:
-        return sorted(int(s["name"][5:]) for s in json.load(f)["scenes"] if re.fullmatch(r"level\d+", s["name"]))
 
 ASSISTS = ["assistContrast=1", "assistCalm=1", "assistTouch=1"]
 def wins_with_assists(n):
@@ -67,7 +65,7 @@ def wins_with_assists(n):
         return f"level {n}: no hazard is marked with clear hazards on"
     return None
 with ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
-    for problem in pool.map(wins_with_assists, levels()):
+    for problem in pool.map(wins_with_assists, level_numbers()):
         if problem: fail(problem)
 
 # The pause panel's assist panel: a tap on a switch stores it and the level shows it at once.

@@ -16,9 +16,10 @@ exec python3 - "$game" <<'PY'
 import json, os, re, subprocess, sys, tempfile
 from concurrent.futures import ThreadPoolExecutor
 
+sys.path.insert(0, "tests/cli/lib")
+from headless import failures, fail, level_numbers
+
 game = sys.argv[1]
-failures = []
-def fail(msg): failures.append(msg); print("FAIL:", msg)
 
 def run(*args, seconds, replay_text=None):
     with tempfile.TemporaryDirectory() as d:
@@ -59,9 +60,6 @@ with tempfile.TemporaryDirectory() as user:
         fail("My levels does not list my-level")
 
 # Every shipped level opens in the editor and saves back with the same meaning.
-def level_numbers():
-    with open("assets/scenes/build.json") as f:
-        return sorted(int(s["name"][5:]) for s in json.load(f)["scenes"] if re.fullmatch(r"level\d+", s["name"]))
 
 def round_trip(n):
     with tempfile.TemporaryDirectory() as user:
