@@ -1,5 +1,5 @@
-// Cost of a frame of a busy physics scene (200 crates and stones tumbling into a pit) and
-// of loading the demo scene.
+// Cost of a frame of a busy physics scene (200 crates and stones tumbling into a pit), of
+// unloading such a scene and of loading the demo scene.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
@@ -135,6 +135,28 @@ BENCHMARK(BM_Box2DAloneOf200Bodies)->Unit(benchmark::kMicrosecond)->Iterations(k
 
 void BM_Box2DAloneOf1600Bodies(benchmark::State& state) { box2dAloneOfBodies(state, 1600); }
 BENCHMARK(BM_Box2DAloneOf1600Bodies)->Unit(benchmark::kMicrosecond)->Iterations(kPileFrames);
+
+// Unloading a scene of many bodies: the pile settles for a second (not timed), then a scene
+// with nothing in it takes its place. Every body, collider and sprite leaves at once, so a
+// removal that searches the lists it leaves shows here as a time that grows with the square.
+void unloadOfBodies(benchmark::State& state, int count) {
+    eng::log::setEcho(false);
+    eng::Runtime rt;
+    const std::string scene = pileOfBodies(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        rt.loadSceneFromText(scene, "pile");
+        for (int i = 0; i < 60; ++i) rt.frame(1.0 / 60);
+        state.ResumeTiming();
+        rt.loadSceneFromText(R"({"objects": []})", "empty");
+    }
+}
+
+void BM_UnloadOf200Bodies(benchmark::State& state) { unloadOfBodies(state, 200); }
+BENCHMARK(BM_UnloadOf200Bodies)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+void BM_UnloadOf1600Bodies(benchmark::State& state) { unloadOfBodies(state, 1600); }
+BENCHMARK(BM_UnloadOf1600Bodies)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 void BM_LoadDemoScene(benchmark::State& state) {
     eng::log::setEcho(false);

@@ -1,5 +1,6 @@
 #pragma once
 // The component base. Every behaviour of the game is a Component attached to a GameObject.
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -102,6 +103,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable has run and onDisable not since
+    std::size_t liveSlot_ = 0;    // where the runtime's list of live components holds it
     // The frame hooks this component's class leaves as they are: the empty ones above mark
     // themselves on their first call, and the frame then passes them by.
     enum : unsigned char { kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4 };

@@ -36,6 +36,7 @@
 //   disabled behaviour may want to wake up on contact.
 // - Pointer: a press goes to the components of the topmost collider's object under the
 //   pointer (triggers included); its drags and release follow that object.
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <functional>
@@ -64,6 +65,8 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kUnlimitedRayLength = 10000.0f;
 // A kinematic body moved by code further than this in one step is placed, not swept.
 constexpr float kKinematicJumpLimit = 4.0f;
+// The place of a component that is in none of the world's lists.
+constexpr std::size_t kUnlisted = std::numeric_limits<std::size_t>::max();
 
 // ---------------- query results ----------------
 
@@ -197,9 +200,19 @@ private:
     std::unique_ptr<b2World> world_;
     b2Body* ground_ = nullptr;
     std::unique_ptr<Listener> listener_;
+    // Removals leave a null (each component knows its place), closed up before the lists are
+    // next walked: a scene of many bodies leaves in time that grows with its size.
+    template <class T>
+    void enlist(std::vector<T*>& list, T& item);
+    template <class T>
+    bool delist(std::vector<T*>& list, T& item);
+    template <class T>
+    static void closeUp(std::vector<T*>& list);
+    void closeGaps();
     std::vector<Rigidbody*> bodies_;    // enabled Rigidbodies, parents before children once built
     std::vector<Collider*> colliders_;  // enabled colliders
     std::vector<Joint*> joints_;        // enabled joints
+    bool listGaps_ = false;
     double stepSec_ = kFixedStepSec;
     bool structureDirty_ = false;
     bool emptiedBodies_ = false;  // bodies have been destroyed since the world was made
@@ -251,8 +264,10 @@ private:
     friend class PhysicsWorld;
     b2Body* ensureBody() const;
 
+    std::size_t listSlot_ = kUnlisted;
     b2Body* body_ = nullptr;
     b2Joint* freezeJoint_ = nullptr;
+    std::vector<Collider*> carried_;  // colliders whose fixtures its body holds
     Vec2 frozenAt_;           // where the frozen axes hold the body
     int depth_ = 0;
     bool stepped_ = false;    // has been through a step since its body was made
@@ -322,6 +337,7 @@ public:
 private:
     friend class PhysicsWorld;
     std::uint64_t serial_;
+    std::size_t listSlot_ = kUnlisted;
     std::vector<b2Fixture*> fixtures_;
     b2Body* ownBody_ = nullptr;       // static body when no Rigidbody carries it
     Rigidbody* carrier_ = nullptr;    // the Rigidbody whose body holds the fixtures
@@ -400,6 +416,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    std::size_t listSlot_ = kUnlisted;
     b2Joint* joint_ = nullptr;
     bool configured_ = false;
     bool wasConnected_ = false;  // connectedBody was set when the joint was first made

@@ -49,46 +49,76 @@ float convexArea(const std::vector<b2Vec2>& pts) { return std::fabs(signedArea(p
 
 }  // namespace
 
+template <class T>
+void PhysicsWorld::enlist(std::vector<T*>& list, T& item) {
+    if (item.listSlot_ < list.size() && list[item.listSlot_] == &item) return;
+    item.listSlot_ = list.size();
+    list.push_back(&item);
+}
+
+template <class T>
+bool PhysicsWorld::delist(std::vector<T*>& list, T& item) {
+    if (!(item.listSlot_ < list.size() && list[item.listSlot_] == &item)) return false;
+    list[item.listSlot_] = nullptr;
+    item.listSlot_ = kUnlisted;
+    listGaps_ = true;
+    return true;
+}
+
+template <class T>
+void PhysicsWorld::closeUp(std::vector<T*>& list) {
+    std::size_t kept = 0;
+    for (T* item : list)
+        if (item) {
+            item->listSlot_ = kept;
+            list[kept++] = item;
+        }
+    list.resize(kept);
+}
+
+void PhysicsWorld::closeGaps() {
+    if (!listGaps_) return;
+    listGaps_ = false;
+    closeUp(bodies_);
+    closeUp(colliders_);
+    closeUp(joints_);
+}
+
 void PhysicsWorld::rigidbodyEnabled(Rigidbody& rb) {
-    if (std::find(bodies_.begin(), bodies_.end(), &rb) == bodies_.end()) bodies_.push_back(&rb);
+    enlist(bodies_, rb);
     structureDirty_ = true;
 }
 
 void PhysicsWorld::rigidbodyDisabled(Rigidbody& rb) {
-    auto it = std::find(bodies_.begin(), bodies_.end(), &rb);
-    if (it == bodies_.end()) return;
-    bodies_.erase(it);
+    if (!delist(bodies_, rb)) return;
     destroyBody(rb);
     structureDirty_ = true;
 }
 
 void PhysicsWorld::colliderEnabled(Collider& c) {
-    if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+    enlist(colliders_, c);
     c.needsBuild_ = true;
     structureDirty_ = true;
 }
 
 void PhysicsWorld::colliderDisabled(Collider& c) {
-    auto it = std::find(colliders_.begin(), colliders_.end(), &c);
-    if (it == colliders_.end()) return;
-    colliders_.erase(it);
+    if (!delist(colliders_, c)) return;
     endTriggerPairsOf(c);
     destroyFixtures(c);
 }
 
 void PhysicsWorld::jointEnabled(Joint& j) {
-    if (std::find(joints_.begin(), joints_.end(), &j) == joints_.end()) joints_.push_back(&j);
+    enlist(joints_, j);
     structureDirty_ = true;
 }
 
 void PhysicsWorld::jointDisabled(Joint& j) {
-    auto it = std::find(joints_.begin(), joints_.end(), &j);
-    if (it == joints_.end()) return;
-    joints_.erase(it);
+    if (!delist(joints_, j)) return;
     destroyJoint(j);
 }
 
 void PhysicsWorld::flushStructure() {
+    closeGaps();
     if (!structureDirty_) return;
     structureDirty_ = false;
     renewIfEmptied();
@@ -97,6 +127,7 @@ void PhysicsWorld::flushStructure() {
         if (!rb->body_) createBody(*rb);
     }
     std::stable_sort(bodies_.begin(), bodies_.end(), [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
+    for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->listSlot_ = i;
     for (Collider* c : colliders_) syncCollider(*c);
     for (Rigidbody* rb : bodies_) applyBodySettings(*rb);
     for (Joint* j : joints_) syncJoint(*j);
@@ -126,12 +157,12 @@ void PhysicsWorld::createBody(Rigidbody& rb) {
 
 void PhysicsWorld::destroyBody(Rigidbody& rb) {
     if (!rb.body_) return;
-    for (Collider* c : colliders_)
-        if (c->carrier_ == &rb) {
-            c->fixtures_.clear();  // they go with the body
-            c->carrier_ = nullptr;
-            c->needsBuild_ = true;
-        }
+    for (Collider* c : rb.carried_) {
+        c->fixtures_.clear();  // they go with the body
+        c->carrier_ = nullptr;
+        c->needsBuild_ = true;
+    }
+    rb.carried_.clear();
     b2Body* body = rb.body_;
     rb.body_ = nullptr;
     rb.freezeJoint_ = nullptr;
@@ -318,6 +349,7 @@ void PhysicsWorld::destroyFixtures(Collider& c) {
         c.carrier_->massDirty_ = true;
         c.carrier_->body_->SetAwake(true);
     }
+    if (c.carrier_) std::erase(c.carrier_->carried_, &c);
     c.fixtures_.clear();
     c.ownBody_ = nullptr;
     c.carrier_ = nullptr;
@@ -344,6 +376,7 @@ void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
         body = c.ownBody_;
     }
     c.carrier_ = carrier;
+    if (carrier) carrier->carried_.push_back(&c);
     c.needsBuild_ = false;
     Pose pose = poseIn(g, carrier ? *carrier->gameObject() : g);
 

@@ -79,16 +79,23 @@ void PhysicsWorld::renewIfEmptied() {
 
 PhysicsWorld::~PhysicsWorld() {
     // Components that outlive the world forget what it made for them.
+    closeGaps();
     for (Rigidbody* rb : bodies_) {
         rb->body_ = nullptr;
         rb->freezeJoint_ = nullptr;
+        rb->carried_.clear();
+        rb->listSlot_ = kUnlisted;
     }
     for (Collider* c : colliders_) {
         c->fixtures_.clear();
         c->ownBody_ = nullptr;
         c->carrier_ = nullptr;
+        c->listSlot_ = kUnlisted;
     }
-    for (Joint* j : joints_) j->joint_ = nullptr;
+    for (Joint* j : joints_) {
+        j->joint_ = nullptr;
+        j->listSlot_ = kUnlisted;
+    }
     world_->SetDestructionListener(nullptr);
     world_->SetContactListener(nullptr);
     world_.reset();
@@ -101,6 +108,7 @@ void PhysicsWorld::setGravity(Vec2 g) {
     }
     gravity_ = g;
     world_->SetGravity(toB2(g));
+    closeGaps();
     for (Rigidbody* rb : bodies_)
         if (rb->body_) rb->body_->SetAwake(true);
 }

@@ -233,7 +233,12 @@ private:
     void applySceneLoad();
     void removeNow(GameObject* g);
     void removeNow(Component* c);
+    void tearDown(GameObject* g);
+    void removeLeavingScene(const std::vector<GameObject*>& leaving);
+    std::unique_ptr<GameObject> detachChild(GameObject* g);
+    void listLive(Component& c);
     void unlinkComponent(Component& c);
+    void closeComponentGaps();
     void enableTree(GameObject& g);
     void awakeAndEnable(const std::vector<GameObject*>& objects);
     void disableTree(GameObject& g);
@@ -270,6 +275,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;  // live components in creation order; null = removed
+    bool componentGaps_ = false;          // components_ holds nulls
     std::vector<PendingRemoval> removals_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::map<std::type_index, Module*> moduleIndex_;

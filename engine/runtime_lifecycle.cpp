@@ -14,7 +14,7 @@ void Runtime::goLive(GameObject* root) {
         if (g->live_) continue;
         g->live_ = true;
         ++liveObjects_;
-        for (auto& c : g->components_) components_.push_back(c.get());
+        for (auto& c : g->components_) listLive(*c);
     }
     awakeAndEnable(all);
     for (GameObject* g : all)
@@ -38,8 +38,13 @@ void Runtime::awakeAndEnable(const std::vector<GameObject*>& objects) {
     }
 }
 
-void Runtime::componentAttached(Component& c) {
+void Runtime::listLive(Component& c) {
+    c.liveSlot_ = components_.size();
     components_.push_back(&c);
+}
+
+void Runtime::componentAttached(Component& c) {
+    listLive(c);
     if (!c.owner_->activeInHierarchy()) return;
     c.awoken_ = true;
     runHook(c, [&c] { c.awake(); });

@@ -94,15 +94,28 @@ void Runtime::applyRemovals() {
             else removeNow(static_cast<Component*>(r.target));
         }
     }
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    closeComponentGaps();
 }
 
 void Runtime::unlinkComponent(Component& c) {
-    for (auto& slot : components_)
-        if (slot == &c) {
-            slot = nullptr;
-            break;
+    if (c.liveSlot_ < components_.size() && components_[c.liveSlot_] == &c) {
+        components_[c.liveSlot_] = nullptr;
+        componentGaps_ = true;
+    }
+}
+
+// Removed components leave a null in the live list (so that a removal costs the same
+// however long the list); the list closes up once the removals of the frame are done.
+void Runtime::closeComponentGaps() {
+    if (!componentGaps_) return;
+    componentGaps_ = false;
+    std::size_t kept = 0;
+    for (Component* c : components_)
+        if (c) {
+            c->liveSlot_ = kept;
+            components_[kept++] = c;
         }
+    components_.resize(kept);
 }
 
 void Runtime::removeNow(Component* c) {
@@ -121,6 +134,24 @@ void Runtime::removeNow(Component* c) {
 }
 
 void Runtime::removeNow(GameObject* g) {
+    tearDown(g);
+    std::unique_ptr<GameObject> owned = g->parent_ ? detachChild(g) : detachRoot(g);
+    // `owned` going out of scope frees the hierarchy; weak handles now report it gone.
+}
+
+std::unique_ptr<GameObject> Runtime::detachChild(GameObject* g) {
+    auto& siblings = g->parent_->children_;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it)
+        if (it->get() == g) {
+            auto owned = std::move(*it);
+            siblings.erase(it);
+            return owned;
+        }
+    return nullptr;
+}
+
+// Every hook of the leaving hierarchy runs; the objects stay where they are, marked gone.
+void Runtime::tearDown(GameObject* g) {
     std::vector<GameObject*> all;
     collectTree(*g, all);
     std::vector<Component*> comps;
@@ -142,19 +173,6 @@ void Runtime::removeNow(GameObject* g) {
     }
     for (GameObject* o : all)
         if (o->live_) --liveObjects_;
-    std::unique_ptr<GameObject> owned;
-    if (g->parent_) {
-        auto& siblings = g->parent_->children_;
-        for (auto it = siblings.begin(); it != siblings.end(); ++it)
-            if (it->get() == g) {
-                owned = std::move(*it);
-                siblings.erase(it);
-                break;
-            }
-    } else {
-        owned = detachRoot(g);
-    }
-    // `owned` going out of scope frees the hierarchy; weak handles now report it gone.
 }
 
 GameObject* Runtime::find(const std::string& name, bool includeInactive) const {

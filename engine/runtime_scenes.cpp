@@ -2,6 +2,7 @@
 #include "engine/runtime.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/files.h"
 #include "engine/load_check.h"
@@ -139,7 +140,7 @@ void Runtime::commitScene(int buildIndex, std::vector<std::unique_ptr<GameObject
     std::vector<GameObject*> leaving;
     for (auto& r : roots_)
         if (!r->persistent_) leaving.push_back(r.get());
-    for (GameObject* g : leaving) removeNow(g);
+    removeLeavingScene(leaving);
     applyRemovals();
     if (pointerOwner_) pointerOwner_ = nullptr;
     clock_.reset();
@@ -153,6 +154,24 @@ void Runtime::commitScene(int buildIndex, std::vector<std::unique_ptr<GameObject
     for (GameObject* g : added) goLive(g);
     checkLoadedObjects(added, "scene \"" + activeScene_ + "\"");
     for (Module* m : moduleSnapshot()) m->onSceneLoaded();
+}
+
+// The scene's objects leave in order, each hierarchy's hooks run in turn; then the root list
+// is closed up in one pass, so that a scene of many objects leaves in time that grows with
+// its size (not with its square, as removing the roots one by one would).
+void Runtime::removeLeavingScene(const std::vector<GameObject*>& leaving) {
+    for (GameObject* g : leaving) tearDown(g);
+    std::vector<std::unique_ptr<GameObject>> gone;
+    // A hook may have moved a leaving object under another; it leaves from there.
+    for (GameObject* g : leaving)
+        if (g->parent_) gone.push_back(detachChild(g));
+    std::unordered_set<const GameObject*> leavingRoots(leaving.begin(), leaving.end());
+    auto stays = std::stable_partition(roots_.begin(), roots_.end(), [&](const std::unique_ptr<GameObject>& r) {
+        return !leavingRoots.count(r.get());
+    });
+    for (auto it = stays; it != roots_.end(); ++it) gone.push_back(std::move(*it));
+    roots_.erase(stays, roots_.end());
+    // `gone` going out of scope frees the hierarchies; weak handles now report them gone.
 }
 
 bool Runtime::loadSceneFromText(const std::string& json, const std::string& sceneName) {
