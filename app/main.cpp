@@ -10,12 +10,14 @@
 
 #include "app/command_line.h"
 #include "engine/log.h"
+#include "engine/main_loop.h"
 #include "engine/platform.h"
 #include "engine/render.h"
 #include "engine/replay.h"
 #include "engine/report.h"
 #include "engine/runtime.h"
 #include "engine/settings.h"
+#include "engine/storage_sync.h"
 #include "frontend/save_notice.h"
 #include "publisher/sim_host.h"
 #include "state/stored_progress.h"
@@ -36,14 +38,12 @@ std::string defaultPrefsPath() {
 #ifdef __ANDROID__
     if (std::string path = androidSettingsPath(); !path.empty()) return path;
 #endif
-    char* folder = SDL_GetPrefPath("Zephlume", "Zephlume");
-    if (!folder) {
-        eng::log::warn(std::string("no user data folder (") + SDL_GetError() + "); settings are kept in memory");
+    const std::string folder = eng::storage::saveFolder();
+    if (folder.empty()) {
+        eng::log::warn("settings are kept in memory");
         return ":memory:";
     }
-    std::string path = std::string(folder) + "settings.db";
-    SDL_free(folder);
-    return path;
+    return folder + "settings.db";
 }
 
 std::unique_ptr<eng::Platform> makePlatform(const std::string& lang) {
@@ -87,22 +87,41 @@ struct Run {
         return rt.realTime() >= end;
     }
 
-    void loop(eng::Runtime& rt, eng::Presentation* presentation) {
-        eng::Window* window = presentation ? presentation->window() : nullptr;
-        while (!timeIsUp(rt)) {
-            double dt = kHeadlessFrameSec;
-            if (window) {
-                if (!window->pumpEvents()) break;
-                dt = window->frameSeconds();
-            }
-            if (replay) replay->apply(rt, rt.realTime());
-            rt.frame(dt);
+    // One frame; false once the run is over.
+    bool frame(eng::Runtime& rt, eng::Presentation* presentation) {
+        if (timeIsUp(rt)) return false;
+        double dt = kHeadlessFrameSec;
+        if (eng::Window* window = presentation ? presentation->window() : nullptr) {
+            if (!window->pumpEvents()) return false;
+            dt = window->frameSeconds();
         }
+        if (replay) replay->apply(rt, rt.realTime());
+        rt.frame(dt);
+        return true;
     }
 };
 
-int runGame(Run& run) {
-    const CommandLine& o = run.options;
+// Everything a run holds. On the heap: in the browser the frames run after main() has
+// returned to the page.
+struct Game {
+    Run run;
+    std::unique_ptr<eng::Runtime> rt;
+    eng::Presentation* presentation = nullptr;
+    int status = 0;
+
+    void leave() { rt->settings().flushAndWait(std::chrono::seconds(3)); }
+
+    void finish() {
+        const CommandLine& o = run.options;
+        if (!o.dumpPath.empty() && !writeDump(*rt, o.dumpPath)) status = 1;
+        if (!o.screenshotPath.empty() && !(presentation && presentation->screenshot(o.screenshotPath))) status = 1;
+        if (o.report) std::cout << eng::runReport(*rt).dump() << std::endl;
+    }
+};
+
+// Starts the game and runs its frames; returns the exit status.
+int runGame(std::unique_ptr<Game> game) {
+    const CommandLine& o = game->run.options;
     eng::RuntimeOptions ro;
     ro.settings = eng::openSqliteSettings(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath);
     setProgressMergeRules(*ro.settings);
@@ -114,7 +133,8 @@ int runGame(Run& run) {
     ro.host = makeAndroidHost();
 #endif
     ro.seed = o.seed ? *o.seed : (o.headless ? kHeadlessSeed : std::random_device{}());
-    eng::Runtime rt(std::move(ro));
+    game->rt = std::make_unique<eng::Runtime>(std::move(ro));
+    eng::Runtime& rt = *game->rt;
 
     if (!o.userDir.empty()) userlevels::setFolder(o.userDir);
     userlevels::launch().editPath = o.editPath;
@@ -130,26 +150,24 @@ int runGame(Run& run) {
     for (auto& [key, value] : o.prefInts) rt.settings().setInt(key, value);
     for (auto& [key, value] : o.prefStrings) rt.settings().setString(key, value);
 
-    eng::Presentation* presentation = eng::installPresentation(rt, o.headless);
-    if (!o.headless && !presentation) {
+    game->presentation = eng::installPresentation(rt, o.headless);
+    if (!o.headless && !game->presentation) {
         std::cerr << "zephlume: no window could be opened. To play without one, run headless, for example:\n"
                      "  build/zephlume --headless --scene level1 --replay assets/replays/level1.txt --seconds 20 --report\n";
         return 0;
     }
     // Headless frames are drawn only for a screenshot, which draws its own.
-    if (presentation && o.headless) presentation->setDrawEveryFrame(false);
+    if (game->presentation && o.headless) game->presentation->setDrawEveryFrame(false);
     if (!rt.loadSceneNow(scene)) {
         std::cerr << "zephlume: the scene \"" << scene << "\" could not be loaded (see the log above)\n";
         return 1;
     }
 
-    run.loop(rt, presentation);
-
-    rt.settings().flushAndWait(std::chrono::seconds(3));
-    int status = 0;
-    if (!o.dumpPath.empty() && !writeDump(rt, o.dumpPath)) status = 1;
-    if (!o.screenshotPath.empty() && !(presentation && presentation->screenshot(o.screenshotPath))) status = 1;
-    if (o.report) std::cout << eng::runReport(rt).dump() << std::endl;
+    // In the browser the call does not return: the game lives on with the page.
+    Game* g = game.release();
+    eng::runMainLoop({[g] { return g->run.frame(*g->rt, g->presentation); }, [g] { g->leave(); }, [g] { g->finish(); }});
+    const int status = g->status;
+    delete g;
     return status;
 }
 
@@ -168,14 +186,15 @@ int main(int argc, char** argv) {
         std::cout << usageText();
         return 0;
     }
-    Run run{parse.options, std::nullopt};
-    if (!run.options.replayPath.empty()) {
+    auto game = std::make_unique<Game>();
+    game->run.options = parse.options;
+    if (!game->run.options.replayPath.empty()) {
         std::string error;
-        run.replay = loadReplay(run.options.replayPath, error);
-        if (!run.replay) {
+        game->run.replay = loadReplay(game->run.options.replayPath, error);
+        if (!game->run.replay) {
             std::cerr << "zephlume: " << error << "\n";
             return 2;
         }
     }
-    return runGame(run);
+    return runGame(std::move(game));
 }

@@ -64,7 +64,7 @@ inline Rigidbody* carrierFor(const GameObject& g) {
     for (const GameObject* o = &g; o; o = o->parent())
         for (const auto& c : o->components())
             // Rigidbody is final, so its exact type is enough: far cheaper than a dynamic_cast.
-            if (c && typeid(*c) == typeid(Rigidbody)) {
+            if (const Component* comp = c.get(); comp && typeid(*comp) == typeid(Rigidbody)) {
                 auto* rb = static_cast<Rigidbody*>(c.get());
                 if (!c->removalPending() && rb->box2dBody()) return rb;
             }

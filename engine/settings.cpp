@@ -12,6 +12,7 @@
 #include <climits>
 #include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/storage_sync.h"
 
 namespace eng {
 
@@ -668,6 +670,8 @@ struct Change {
 // Log lines of the writer wait in `mail_` for the frame thread, which owns the log.
 // Each commit meets what the file holds by the keys' merge rules, so a write made from
 // values read long ago lowers no progress and loses no coins stored meanwhile.
+// Where there are no threads (the browser) the frame thread commits at the end of the frame
+// itself, and a commit counts as stored once the platform has synced it (storage_sync.h).
 class SqliteSettings : public Settings {
 public:
     // What a store does with the file.
@@ -677,16 +681,17 @@ public:
         KeepNothing  // nothing is written; canSave() is false
     };
 
-    SqliteSettings(OpenResult&& opened, std::string path, Mode mode, FileLock lock = {})
+    SqliteSettings(OpenResult&& opened, std::string path, Mode mode, SettingsCommit commit, FileLock lock = {})
         : db_(std::move(opened.db)),
           statements_(std::move(opened.statements)),
           values_(std::move(opened.values)),
           path_(std::move(path)),
           keepsNothing_(mode == Mode::KeepNothing),
+          onFrameThread_(commit == SettingsCommit::FrameThread),
           lock_(std::move(lock)) {
         for (auto& [key, value] : values_)
             if (auto* i = std::get_if<int>(&value)) committedView_[key] = *i;
-        if (!keepsNothing_) writer_ = std::thread([this] { writerLoop(); });
+        if (!keepsNothing_ && !onFrameThread_) writer_ = std::thread([this] { writerLoop(); });
     }
 
     ~SqliteSettings() override {
@@ -699,6 +704,7 @@ public:
             wake_.notify_all();
             writer_.join();
         }
+        if (onFrameThread_ && !keepsNothing_) commitOnFrameThread();  // the exit's last attempt
         deliverMail();
         if (!unsaved_.empty()) {
             std::vector<std::string> keys;
@@ -745,6 +751,7 @@ public:
 
     void endFrame() override {
         if (batchDepth_ == 0) handOff();
+        if (onFrameThread_) retryOnFrameThread();
         if (hasMail_.load(std::memory_order_acquire)) deliverMail();
     }
 
@@ -759,6 +766,7 @@ public:
             urgent_ = true;
         }
         wake_.notify_all();
+        if (onFrameThread_ && !keepsNothing_) commitOnFrameThread();
     }
 
     bool flushAndWait(std::chrono::milliseconds maxWait) override {
@@ -779,11 +787,14 @@ public:
             });
         }
         deliverMail();
-        return acknowledged_.load() >= writesMade_;
+        return writesAcknowledged() >= writesMade_;
     }
 
     std::uint64_t writesMade() const override { return writesMade_; }
-    std::uint64_t writesAcknowledged() const override { return acknowledged_.load(); }
+    std::uint64_t writesAcknowledged() const override {
+        if (onFrameThread_) takeSyncedCommits();
+        return acknowledged_.load();
+    }
     bool canSave() const override { return !keepsNothing_ && !failing_.load(); }
 
     void setMergeRule(const std::string& key, MergeRule rule) override {
@@ -824,6 +835,7 @@ private:
         }
         handedOff_ = writesMade_;
         wake_.notify_one();
+        if (onFrameThread_) commitOnFrameThread();
     }
 
     void post(LogLevel level, std::string text) {
@@ -855,40 +867,80 @@ private:
                 else
                     wake_.wait(lock);
             }
-            for (auto& c : queue_) unsaved_[std::move(c.key)] = std::move(c.value);
-            queue_.clear();
-            const std::map<std::string, MergeRule> rules = rules_;
-            const std::uint64_t ticket = queuedTicket_;
             const bool stopping = stop_;
-            urgent_ = false;
-            if (unsaved_.empty()) {
-                if (stopping) return;
-                continue;
-            }
-
-            lock.unlock();
-            std::string error;
-            const bool ok = (db_ || openNow(error)) && commitUnsaved(rules, error);
-            lock.lock();
-
-            ++attempts_;
-            lastAttemptTicket_ = ticket;
-            lastAttemptOk_ = ok;
-            if (ok) {
-                if (failing_.load()) post(LogLevel::Info, "settings: saving to " + path_ + " works again");
-                unsaved_.clear();
-                acknowledged_.store(ticket);
-                failing_.store(false);
-            } else {
-                if (!failing_.load())
-                    post(LogLevel::Error, "settings: could not save " + std::to_string(unsaved_.size()) +
-                                              " changes to " + path_ + ": " + error +
-                                              "; they are kept for this run and tried again");
-                failing_.store(true);
-                retryAt_ = Clock::now() + kRetryAfter;
-            }
-            done_.notify_all();
+            attemptCommit(lock);
             if (stopping) return;  // the exit gets one last attempt, not a wait
+        }
+    }
+
+    // Takes the queue into the unsaved writes and commits them all. Called and returns with
+    // `m_` held.
+    void attemptCommit(std::unique_lock<std::mutex>& lock) {
+        for (auto& c : queue_) unsaved_[std::move(c.key)] = std::move(c.value);
+        queue_.clear();
+        const std::map<std::string, MergeRule> rules = rules_;
+        const std::uint64_t ticket = queuedTicket_;
+        urgent_ = false;
+        if (unsaved_.empty()) return;
+
+        lock.unlock();
+        std::string error;
+        const bool ok = (db_ || openNow(error)) && commitUnsaved(rules, error);
+        lock.lock();
+
+        ++attempts_;
+        lastAttemptTicket_ = ticket;
+        lastAttemptOk_ = ok;
+        if (ok) {
+            if (failing_.load()) post(LogLevel::Info, "settings: saving to " + path_ + " works again");
+            unsaved_.clear();
+            acknowledge(ticket);
+            failing_.store(false);
+        } else {
+            if (!failing_.load())
+                post(LogLevel::Error, "settings: could not save " + std::to_string(unsaved_.size()) + " changes to " +
+                                          path_ + ": " + error + "; they are kept for this run and tried again");
+            failing_.store(true);
+            retryAt_ = Clock::now() + kRetryAfter;
+        }
+        done_.notify_all();
+    }
+
+    // A commit on the writer thread is on the disk; one on the frame thread is stored once
+    // the platform's sync that follows it is done.
+    void acknowledge(std::uint64_t ticket) {
+        if (!onFrameThread_) {
+            acknowledged_.store(ticket);
+            return;
+        }
+        syncing_.push_back({storage::requestSync(), ticket});
+    }
+
+    // --- without a writer thread ---
+
+    void commitOnFrameThread() {
+        std::unique_lock<std::mutex> lock(m_);
+        attemptCommit(lock);
+        lock.unlock();
+        deliverMail();
+    }
+
+    void retryOnFrameThread() {
+        bool due = false;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            due = !unsaved_.empty() && Clock::now() >= retryAt_;
+        }
+        if (due) commitOnFrameThread();
+        takeSyncedCommits();
+    }
+
+    void takeSyncedCommits() const {
+        if (syncing_.empty()) return;
+        const std::uint64_t synced = storage::syncedTicket();
+        while (!syncing_.empty() && syncing_.front().sync <= synced) {
+            acknowledged_.store(syncing_.front().writes);
+            syncing_.pop_front();
         }
     }
 
@@ -988,6 +1040,13 @@ private:
     bool flushWanted_ = false;
     const std::string path_;
     const bool keepsNothing_;
+    const bool onFrameThread_;
+    // Commits on the frame thread waiting for their sync: the sync's ticket, the writes' ticket.
+    struct PendingSync {
+        std::uint64_t sync;
+        std::uint64_t writes;
+    };
+    mutable std::deque<PendingSync> syncing_;
     FileLock lock_;
 
     // Shared, under m_.
@@ -1003,27 +1062,28 @@ private:
     bool urgent_ = false;
     std::vector<LogLine> mail_;
     std::atomic<bool> hasMail_{false};
-    std::atomic<std::uint64_t> acknowledged_{0};
+    mutable std::atomic<std::uint64_t> acknowledged_{0};  // moved on by a const read where commits wait for a sync
     std::atomic<bool> failing_{false};
     std::map<std::string, MergeRule> rules_;
 
     std::thread writer_;  // last: starts once everything above exists
 };
 
-std::unique_ptr<Settings> openMemory() {
+std::unique_ptr<Settings> openMemory(SettingsCommit commit) {
     OpenResult r = tryOpenForWriting(kMemoryPath);
     if (r.failure != OpenFailure::None) {
         log::error("settings: cannot open an in-memory database: " + r.reason);
         return std::make_unique<MemorySettings>();
     }
-    return std::make_unique<SqliteSettings>(std::move(r), kMemoryPath, SqliteSettings::Mode::Write);
+    return std::make_unique<SqliteSettings>(std::move(r), kMemoryPath, SqliteSettings::Mode::Write, commit);
 }
 
 // A store that holds `values` for the run and writes nothing.
 std::unique_ptr<Settings> keepForTheRun(Values values, const std::string& path, FileLock lock) {
     OpenResult r;
     r.values = std::move(values);
-    return std::make_unique<SqliteSettings>(std::move(r), path, SqliteSettings::Mode::KeepNothing, std::move(lock));
+    return std::make_unique<SqliteSettings>(std::move(r), path, SqliteSettings::Mode::KeepNothing,
+                                            SettingsCommit::WriterThread, std::move(lock));
 }
 
 std::string settingsCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " setting" : " settings"); }
@@ -1052,7 +1112,12 @@ bool salvage(const std::string& path, const std::string& why, Values& rows) {
 }  // namespace
 
 std::unique_ptr<Settings> openSqliteSettings(const std::string& path) {
-    if (path.empty() || path == kMemoryPath) return openMemory();
+    return openSqliteSettings(path,
+                              storage::commitsOnFrameThread() ? SettingsCommit::FrameThread : SettingsCommit::WriterThread);
+}
+
+std::unique_ptr<Settings> openSqliteSettings(const std::string& path, SettingsCommit commit) {
+    if (path.empty() || path == kMemoryPath) return openMemory(commit);
 
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) {
@@ -1078,7 +1143,8 @@ std::unique_ptr<Settings> openSqliteSettings(const std::string& path) {
         }
         log::warn("settings: " + path + " is locked by another program (" + r.reason + "); " +
                   settingsCount(read.values.size()) + " read from it, and changes are saved once the lock goes");
-        return std::make_unique<SqliteSettings>(std::move(read), path, SqliteSettings::Mode::WriteLater, std::move(lock));
+        return std::make_unique<SqliteSettings>(std::move(read), path, SqliteSettings::Mode::WriteLater, commit,
+                                                std::move(lock));
     }
     if (r.failure != OpenFailure::None) {
         // Readable but not writable (a read-only file or folder, a full disk): what it
@@ -1098,7 +1164,7 @@ std::unique_ptr<Settings> openSqliteSettings(const std::string& path) {
         return keepForTheRun(std::move(kept), path, std::move(lock));
     }
     if (!r.warning.empty()) log::warn(r.warning);
-    return std::make_unique<SqliteSettings>(std::move(r), path, SqliteSettings::Mode::Write, std::move(lock));
+    return std::make_unique<SqliteSettings>(std::move(r), path, SqliteSettings::Mode::Write, commit, std::move(lock));
 }
 
 }  // namespace eng

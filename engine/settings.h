@@ -123,7 +123,11 @@ private:
 // - A commit that fails (full disk, locked by another program) keeps its writes in memory
 //   and is tried again, whole, a second later and at exit.
 // Never returns null. A store is used from one thread; the writer thread is its own.
-std::unique_ptr<Settings> openSqliteSettings(const std::string& path);
+// Commits run on a writer thread, or where the platform has no threads (the browser) on the
+// frame thread at the end of the frame, each followed by the platform's storage sync.
+enum class SettingsCommit { WriterThread, FrameThread };
+std::unique_ptr<Settings> openSqliteSettings(const std::string& path);  // as the platform commits
+std::unique_ptr<Settings> openSqliteSettings(const std::string& path, SettingsCommit commit);
 
 // The line a player sees when progress cannot be saved, in English; the game gives it in
 // the player's language through setCannotSaveNotice.

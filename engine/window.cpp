@@ -10,6 +10,7 @@
 #include "engine/accelerometer.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/main_loop.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/sprite_image.h"
@@ -254,7 +255,7 @@ double Window::frameSeconds() {
     // virtual displays) would spin the loop: the frame then waits out the display's period.
     double elapsed = elapsedSince(lastCounter_);
     double period = displayPeriodSec();
-    if (elapsed < period * (paced_ ? 0.8 : 1.0)) {
+    if (!mainLoopPacesFrames() && elapsed < period * (paced_ ? 0.8 : 1.0)) {
         // Sleep to a millisecond short of the turn (sleeps overshoot), then wait it out.
         double sleepSec = period - elapsed - 0.001;
         if (sleepSec > 0) SDL_Delay(static_cast<Uint32>(sleepSec * 1000.0));
