@@ -159,6 +159,9 @@ struct Presentation::Impl {
         if (surface) SDL_FreeSurface(surface);
     }
 
+    // The sprite and text caches over `renderer`, made again when the renderer is replaced.
+    void startDrawing();
+    void stopDrawing();
     void drawWorld(FrameStats& stats);
     void drawCanvases(FrameStats& stats);
     void drawImage(const Image& image, const RectTransform::Rect& screenRect, float rotation, FrameStats& stats);
@@ -183,10 +186,28 @@ Presentation::Presentation(std::unique_ptr<Window> window) : window_(std::move(w
         if (!impl_->ownRenderer) log::error(std::string("presentation: no off-screen surface: ") + SDL_GetError());
         impl_->renderer = impl_->ownRenderer;
     }
-    if (!impl_->renderer) return;
-    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
-    impl_->sprites = std::make_unique<SpriteCache>(impl_->renderer);
-    impl_->text = std::make_unique<TextRenderer>(impl_->renderer, chooseFont(defaultFontCandidates()));
+    impl_->startDrawing();
+    // Textures belong to their renderer: they go before a new one replaces it.
+    if (window_)
+        window_->onRendererReset(
+            [this] { impl_->stopDrawing(); },
+            [this] {
+                impl_->renderer = window_->renderer();
+                impl_->startDrawing();
+            });
+}
+
+void Presentation::Impl::startDrawing() {
+    if (!renderer) return;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    sprites = std::make_unique<SpriteCache>(renderer);
+    text = std::make_unique<TextRenderer>(renderer, chooseFont(defaultFontCandidates()));
+}
+
+void Presentation::Impl::stopDrawing() {
+    text.reset();
+    sprites.reset();
+    renderer = nullptr;
 }
 
 Presentation::~Presentation() {

@@ -10,6 +10,7 @@
 #include "engine/accelerometer.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/lost_display.h"
 #include "engine/main_loop.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
@@ -53,12 +54,21 @@ Window::Window(Runtime& runtime, WindowOptions options) : runtime_(runtime) {
         return;
     }
     setIcon(options.icon);
-    Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    vsync_ = options.vsync;
+    if (!createRenderer()) return;
+    SDL_AddEventWatch(&Window::eventWatch, this);
+    watchForLostDisplay([this] { rendererLost_ = true; });
+    accelerometer_ = std::make_unique<Accelerometer>();
+    lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+bool Window::createRenderer() {
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer_ = SDL_CreateRenderer(window_, -1, rflags);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         error_ = std::string("cannot draw in the window: ") + SDL_GetError();
-        return;
+        return false;
     }
     // The renderer letterboxes the reference screen into the window at any size and
     // density, and SDL moves every pointer and finger event into the same reference pixels
@@ -69,9 +79,27 @@ Window::Window(Runtime& runtime, WindowOptions options) : runtime_(runtime) {
         paced_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         log::info(std::string("window: ") + info.name + " renderer" + (paced_ ? ", paced by the display" : ""));
     }
-    SDL_AddEventWatch(&Window::eventWatch, this);
-    accelerometer_ = std::make_unique<Accelerometer>();
-    lastCounter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void Window::onRendererReset(std::function<void()> before, std::function<void()> after) {
+    beforeRendererReset_ = std::move(before);
+    afterRendererReset_ = std::move(after);
+}
+
+// The display lost its drawing context and has it back (the browser's WebGL): the renderer
+// and everything made with it are gone, and a new one draws.
+void Window::resetRenderer() {
+    if (!renderer_) return;
+    log::warn("window: the display lost its drawing context; drawing anew");
+    if (beforeRendererReset_) beforeRendererReset_();
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (!createRenderer()) {
+        log::error("window: " + error_);
+        return;
+    }
+    if (afterRendererReset_) afterRendererReset_();
 }
 
 // The icon is an asset (SVG or PNG), drawn at the size desktops show window icons at.
@@ -92,6 +120,7 @@ void Window::setIcon(const std::string& asset) {
 }
 
 Window::~Window() {
+    if (renderer_) watchForLostDisplay(nullptr);
     if (renderer_) SDL_DelEventWatch(&Window::eventWatch, this);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -166,6 +195,10 @@ int Window::fingerIndex(long long fingerId, bool create) {
 }
 
 bool Window::pumpEvents() {
+    if (rendererLost_) {
+        rendererLost_ = false;
+        resetRenderer();
+    }
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e))

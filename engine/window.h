@@ -2,6 +2,7 @@
 // The desktop window: SDL video, the window and its renderer, the event pump that feeds
 // the runtime's input, and frame pacing. Pointer positions reach the game in reference
 // pixels of the 1280 x 720 screen, letterboxed at any window size and pixel density.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +67,9 @@ public:
     // True once after the render device lost its textures or the system ran low on memory:
     // the presentation then drops every texture it made, to make each again when needed.
     bool takeTexturesToDrop();
+    // Told before the renderer is replaced (what was made with it must go) and after: when a
+    // display that lost its drawing context (the browser's WebGL) has it back.
+    void onRendererReset(std::function<void()> before, std::function<void()> after);
 
 private:
     static int eventWatch(void* self, SDL_Event* e);
@@ -74,15 +78,20 @@ private:
     int fingerIndex(long long fingerId, bool create);
     static Vec2 pointAt(int x, int y);
     void setIcon(const std::string& asset);
+    bool createRenderer();
+    void resetRenderer();
 
     Runtime& runtime_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::string error_;
+    bool vsync_ = true;
     bool paced_ = false;  // presents wait for the display
+    std::function<void()> beforeRendererReset_, afterRendererReset_;
     bool videoStarted_ = false;
     bool hasIcon_ = false;
     bool texturesToDrop_ = false;
+    bool rendererLost_ = false;  // set between frames by the display's watch
     unsigned long long lastCounter_ = 0;
     int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // before fullscreen
     std::map<long long, int> fingers_;  // SDL finger id -> touch index (0 works the pointer)

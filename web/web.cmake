@@ -21,15 +21,9 @@ include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/include)
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
-# The page: build-web/index.html with index.js, index.wasm and index.data (the assets, the
-# synthesized sounds and the fonts) beside it.
+# The page: build-web/index.html with index.js, index.wasm and index.data (the assets, with
+# the synthesized sounds and the game's font) beside it.
 function(zephlume_web_page target)
-  set(fonts "")
-  foreach(font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-    if(EXISTS ${font})
-      list(APPEND fonts "SHELL:--preload-file ${font}@${font}")
-    endif()
-  endforeach()
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
     LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html;${CMAKE_SOURCE_DIR}/web/pre.js")
   target_link_options(${target} PRIVATE
@@ -43,6 +37,5 @@ function(zephlume_web_page target)
     # The page's files are laid out as a game unpacked in one folder: assets/ beside the
     # binary (which is at /), the synthesized sounds among them.
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/assets/sound@/assets/sound"
-    ${fonts})
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/assets/sound@/assets/sound")
 endfunction()

@@ -16,6 +16,8 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "engine/log.h"
@@ -586,6 +588,82 @@ TEST(SettingsSqlite, ChangesThatCannotBeSavedByTheExitAreNamedInTheLog) {
     }
     EXPECT_TRUE(log.containsError("2 changes could not be saved to " + path.string() + " ('coin', 'tickStartTime')"));
     EXPECT_EQ(rowsOnDisk(path), (std::map<std::string, eng::SettingValue>{{"coin", 77}}));
+}
+
+// --- Committing on the frame thread (the browser, which has no threads) ------------------
+
+// The keys in the file as another program reads them.
+std::set<std::string> keysInFile(const fs::path& p) {
+    std::set<std::string> keys;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key FROM settings", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) keys.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return keys;
+}
+
+TEST(SettingsFrameThreadCommit, AFramesWritesReachTheFileAtItsEndTogetherAndALockedFileIsTriedAgain) {
+    TempDir dir;
+    const fs::path path = dir.path() / "settings.db";
+    eng::LogCapture log;
+    auto s = eng::openSqliteSettings(path.string(), eng::SettingsCommit::FrameThread);
+    s->setInt("levelPassed", 3);
+    {
+        eng::SettingsBatch win(*s);
+        s->setInt("coin", 10);
+        s->setInt("levelScore_2", 540);
+    }
+    EXPECT_EQ(s->writesAcknowledged(), 0u);
+    EXPECT_TRUE(keysInFile(path).empty()) << "stored before the frame ended";
+    s->endFrame();
+    EXPECT_EQ(s->writesAcknowledged(), s->writesMade());
+    EXPECT_EQ(keysInFile(path), (std::set<std::string>{"coin", "levelPassed", "levelScore_2"}));
+
+    // Another program holds the file: the commit fails, is named, and is kept for the next try.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    s->setInt("coin", 20);
+    s->endFrame();
+    EXPECT_LT(s->writesAcknowledged(), s->writesMade());
+    EXPECT_FALSE(s->canSave());
+    EXPECT_TRUE(log.containsError(path.string()));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(s->flushAndWait(std::chrono::seconds(3)));
+    EXPECT_TRUE(s->canSave());
+
+    s.reset();
+    s = eng::openSqliteSettings(path.string());
+    EXPECT_EQ(s->all(), (std::map<std::string, eng::SettingValue>{{"coin", 20}, {"levelPassed", 3}, {"levelScore_2", 540}}));
+}
+
+TEST(SettingsFrameThreadCommit, ADamagedFileIsSetAsideAndItsReadableRowsAreStored) {
+    TempDir dir;
+    const fs::path path = dir.path() / "settings.db";
+    const auto before = makeFullSettingsFile(path);
+    std::string bytes = readFile(path);
+    for (size_t i = 4096 * 2; i < 4096 * 3 && i < bytes.size(); ++i) bytes[i] = '\x5a';
+    writeFile(path, bytes);
+
+    eng::LogCapture log;
+    auto s = eng::openSqliteSettings(path.string(), eng::SettingsCommit::FrameThread);
+    auto aside = asideFiles(dir.path(), "settings.db");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(log.containsError(path.string()));
+    const auto salvaged = s->all();
+    EXPECT_FALSE(salvaged.empty());
+    for (const auto& [key, value] : salvaged) {
+        auto it = before.find(key);
+        EXPECT_TRUE(it != before.end() && it->second == value) << "'" << key << "' was not in the damaged file";
+    }
+    EXPECT_EQ(s->writesAcknowledged(), s->writesMade()) << "the salvaged rows wait for a frame";
+    s.reset();
+    EXPECT_EQ(eng::openSqliteSettings(path.string())->all(), salvaged);
 }
 
 TEST(SettingsSqlite, AFramesWritesAreAcknowledgedOnceCommittedAndSurviveAKill) {

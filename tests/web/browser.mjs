@@ -49,8 +49,13 @@ export async function launch(puppeteer) {
   ];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: false, args, protocolTimeout: 120000 });
-  browser.on("disconnected", () => fs.rmSync(profile, { recursive: true, force: true }));
+  browser.profile = profile;
   return browser;
+}
+
+export async function close(browser) {
+  await browser.close();
+  fs.rmSync(browser.profile, { recursive: true, force: true, maxRetries: 5 });
 }
 
 // Opens `url` in a new page; collects its console lines in page.lines.
@@ -65,6 +70,23 @@ export async function open(browser, url, viewport) {
   await page.setViewport(viewport);
   await page.goto(url, { waitUntil: "load" });
   return page;
+}
+
+// Waits until the game's main() has been called (the page's files are in and the save
+// folder is read), at most `ms`.
+export async function started(page, ms) {
+  await page.waitForFunction(() => typeof Module === "object" && Module.calledRun === true, { timeout: ms });
+}
+
+// Maps a point of the game's 1280 x 720 reference screen to the page: the game fills the
+// window and letterboxes itself the way the desktop does.
+export async function toPage(page, x, y) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  const s = Math.min(box.width / 1280, box.height / 720);
+  return { x: box.left + (box.width - 1280 * s) / 2 + x * s, y: box.top + (box.height - 720 * s) / 2 + y * s };
 }
 
 // The run report: the console line that is a JSON object with a scene; waits up to `ms`.

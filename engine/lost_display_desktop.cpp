@@ -1,0 +1,7 @@
+#include "engine/lost_display.h"
+
+namespace eng {
+
+void watchForLostDisplay(std::function<void()>) {}
+
+}  // namespace eng
