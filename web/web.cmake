@@ -38,4 +38,9 @@ function(zephlume_web_page target)
     # binary (which is at /), the synthesized sounds among them.
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${CMAKE_BINARY_DIR}/assets/sound@/assets/sound")
+  # The game's font, cut at build time (without it the page has no font to draw with).
+  if(TARGET zephlume_font)
+    target_link_options(${target} PRIVATE "SHELL:--preload-file ${CMAKE_BINARY_DIR}/assets/fonts@/assets/fonts")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ZEPHLUME_FONT_FILE})
+  endif()
 endfunction()
