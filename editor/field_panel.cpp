@@ -212,7 +212,7 @@ void FieldPanel::change(const Row& row, int direction) {
     }
     LevelDocument doc = editor_.document();
     if (!doc.setField(piece_, row.child, row.type, row.field, next)) {
-        editor_.showStatus("This field cannot be changed here.");
+        editor_.showStatus("editorStatusFieldLocked");
         return;
     }
     editor_.commit(std::move(doc), piece_);

@@ -144,6 +144,7 @@ void LevelEditor::buildPalette() {
         const std::string templateName = entry["template"].get<std::string>();
         eng::GameObject* item = eng::runtime().instantiate(model->gameObject(), &holder->transform());
         item->setName("piece" + templateName);
+        labelPaletteItem(*item, entry.value("label", templateName));
         item->setActive(true);
         if (auto* p = item->getComponent<PaletteItem>()) {
             p->templateName = templateName;
@@ -156,9 +157,16 @@ void LevelEditor::buildPalette() {
         }
         if (eng::Transform* icon = item->transform().find("icon"))
             if (auto* image = icon->gameObject().getComponent<eng::Image>()) image->sprite = entry.value("icon", "crate");
-        if (eng::Transform* label = item->transform().find("label"))
-            if (auto* t = label->gameObject().getComponent<eng::Text>()) t->text = Localization::Get(entry.value("label", templateName));
     }
+}
+
+// The label follows the player's language, which may be chosen after the palette is built.
+void LevelEditor::labelPaletteItem(eng::GameObject& item, const std::string& key) {
+    eng::Transform* label = item.transform().find("label");
+    if (!label || !label->gameObject().getComponent<eng::Text>()) return;
+    auto* localizer = label->gameObject().getComponent<TextLocalizer>();
+    if (!localizer) localizer = label->gameObject().addComponent<TextLocalizer>();
+    localizer->key = key;
 }
 
 void LevelEditor::wireSurface() {
@@ -192,7 +200,7 @@ void LevelEditor::rebuildView() {
     const LevelDocument& doc = document();
     if (!doc.pieceNames().empty()) {
         auto added = eng::runtime().addSceneObjects(doc.editViewText(), logLabel());
-        if (added.empty()) showStatus("This level cannot be shown: the log says why.");
+        if (added.empty()) showStatus("editorStatusCannotShow");
         for (eng::GameObject* g : added) view_.emplace_back(g);
     }
     if (!selected_.empty() && !doc.hasPiece(selected_)) selected_.clear();
@@ -232,7 +240,13 @@ void LevelEditor::showPlacing(Vec2 world) {
     if (auto* s = frame->getComponent<eng::SpriteRenderer>()) s->size = {2, 2};
 }
 
-void LevelEditor::showStatus(const std::string& text) {
+void LevelEditor::showStatus(const std::string& key, std::initializer_list<std::string> values) {
+    std::string text = Localization::Get(key);
+    int n = 1;
+    for (const std::string& v : values) {
+        const std::string mark = "{" + std::to_string(n++) + "}";
+        if (auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), v);
+    }
     if (eng::Text* t = statusText.get()) t->text = text;
     eng::log::info("editor: " + text);
 }
@@ -249,7 +263,7 @@ void LevelEditor::readKeys() {
         if (playing_) stop();
         else if (pick_) {
             pick_.reset();
-            showStatus("Picking stopped.");
+            showStatus("editorStatusPickStopped");
         } else {
             eng::runtime().loadScene("MainMenu");
         }
@@ -383,21 +397,21 @@ void LevelEditor::undo() {
     if (!history_->undo()) return;
     click();
     rebuildView();
-    showStatus("Undone.");
+    showStatus("editorStatusUndone");
 }
 
 void LevelEditor::redo() {
     if (!history_->redo()) return;
     click();
     rebuildView();
-    showStatus("Redone.");
+    showStatus("editorStatusRedone");
 }
 
 void LevelEditor::beginPick(const std::string& child, const std::string& type, const std::string& field, bool list) {
     if (selected_.empty()) return;
     pick_ = Pick{child, type, field, list};
     click();
-    showStatus("Press the piece that " + field + " should lead to.");
+    showStatus("editorStatusPickTarget", {field});
 }
 
 void LevelEditor::finishPick(const std::string& piece) {
@@ -420,12 +434,12 @@ void LevelEditor::finishPick(const std::string& piece) {
         value = now;
     }
     if (!doc.setField(selected_, p.child, p.type, p.field, value)) {
-        showStatus("This field cannot be changed here.");
+        showStatus("editorStatusFieldLocked");
         return;
     }
     click();
     commit(std::move(doc), selected_);
-    showStatus(p.field + " now leads to " + piece + ".");
+    showStatus("editorStatusLinked", {p.field, piece});
 }
 
 void LevelEditor::buttonHandler(eng::GameObject* button) {
@@ -444,7 +458,7 @@ void LevelEditor::buttonHandler(eng::GameObject* button) {
     else if (name == "btnGrid") {
         gridOn_ = !gridOn_;
         if (eng::GameObject* g = grid.get()) g->setActive(gridOn_);
-        showStatus(gridOn_ ? "Grid on: pieces snap to it." : "Grid off.");
+        showStatus(gridOn_ ? "editorStatusGridOn" : "editorStatusGridOff");
     } else if (name == "btnBack") {
         eng::runtime().loadScene("MainMenu");
     } else if (name == "btnFieldsUp" && fields_) {
@@ -493,7 +507,7 @@ void LevelEditor::play() {
     auto added = eng::runtime().addSceneObjects(document().text(), logLabel());
     if (added.empty()) {
         stop();
-        showStatus("This level cannot be played: the log says why.");
+        showStatus("editorStatusCannotPlay");
         return;
     }
     eng::log::info("editor: playing \"" + levelName_ + "\"");
@@ -555,9 +569,9 @@ std::string checkLevel(const LevelDocument& doc, const std::string& label) {
         for (const auto& c : g.children()) count(*c);
     };
     for (eng::GameObject* g : roots) count(*g);
-    if (heroes == 0) return "it has no hero";
-    if (heroes > 1) return "it has more than one hero";
-    if (goals == 0) return "it has no goal";
+    if (heroes == 0) return Localization::Get("editorReasonNoHero");
+    if (heroes > 1) return Localization::Get("editorReasonManyHeroes");
+    if (goals == 0) return Localization::Get("editorReasonNoGoal");
     return {};
 }
 
@@ -565,20 +579,20 @@ std::string checkLevel(const LevelDocument& doc, const std::string& label) {
 
 bool LevelEditor::save() {
     if (userlevels::folder().empty()) {
-        showStatus("Not saved: this device has no folder for levels.");
+        showStatus("editorStatusNoFolder");
         return false;
     }
     std::string why = checkLevel(document(), "level \"" + levelName_ + "\"");
     if (!why.empty()) {
-        showStatus("Not saved: " + why + ".");
+        showStatus("editorStatusNotSaved", {why});
         return false;
     }
     std::string error;
     if (!userlevels::writeAtomically(savePath_, document().text(), error)) {
-        showStatus("Not saved: " + error + ".");
+        showStatus("editorStatusNotSaved", {error});
         return false;
     }
     click();
-    showStatus("Saved as " + levelName_ + ".");
+    showStatus("editorStatusSaved", {levelName_});
     return true;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,9 @@ public:
     void commit(LevelDocument next, const std::string& selectAfter);
     // Waits for the next piece pressed to fill a reference field (a list gains or loses it).
     void beginPick(const std::string& child, const std::string& type, const std::string& field, bool list);
-    void showStatus(const std::string& text);
+    // Shows the text of `key` in the player's language on the status line (and logs it), its
+    // "{1}", "{2}" ... marks replaced by `values` in order.
+    void showStatus(const std::string& key, std::initializer_list<std::string> values = {});
     eng::GameObject* viewRoot(const std::string& piece) const;
 
     bool save();
@@ -65,6 +68,7 @@ private:
     void openDocument();
     std::string logLabel() const;
     void buildPalette();
+    static void labelPaletteItem(eng::GameObject& item, const std::string& key);
     void wireSurface();
     void rebuildView();
     void clearView();
