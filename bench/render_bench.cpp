@@ -124,8 +124,37 @@ void BM_DrawFullScreenCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFullScreenCopy)->Unit(benchmark::kMillisecond);
 
-// One frame of a scene of the build list off-screen in its busiest state: a level after
-// its winning replay, with the win panel up; any other scene after its opening fade.
+// A scene's replay: replays/NAME.txt, or replays/sandbox/KIND.txt for "sandbox_KIND".
+eng::ReplayParse sceneReplay(const eng::Runtime& rt, const std::string& name) {
+    const std::string root = rt.assetRoots().front();
+    const std::string sandbox = "sandbox_";
+    std::string file = name.rfind(sandbox, 0) == 0 ? "replays/sandbox/" + name.substr(sandbox.size()) + ".txt"
+                                                   : "replays/" + name + ".txt";
+    return eng::loadReplayFile(eng::files::join(root, file));
+}
+
+// Brings a scene to its busiest state: a level plays its winning replay until the win
+// panel is up, then waits for the panel's slide and the stars' pops; any other scene plays
+// its replay, if it has one, and waits for its opening fade and panels.
+void playToBusiestState(eng::Runtime& rt, const std::string& name) {
+    constexpr double kSettleSec = 3.0;   // the panel slides in for a second, the stars pop after it
+    constexpr double kLongestWinSec = 90;
+    eng::ReplayParse replay = sceneReplay(rt, name);
+    std::vector<eng::ReplayEvent> events = replay.ok() ? replay.events : std::vector<eng::ReplayEvent>{};
+    eng::ReplayPlayer player(events);
+    const bool level = rt.findPath("GameUI/panelWin", true) != nullptr && !events.empty();
+    const double start = rt.realTime();
+    double end = start + player.lastEventTime() + kSettleSec;
+    if (level) end = start + kLongestWinSec;
+    while (rt.realTime() < end) {
+        player.apply(rt, rt.realTime() - start);
+        rt.frame(1.0 / 60);
+        if (level && end - rt.realTime() > kSettleSec && rt.findPath("GameUI/panelWin"))
+            end = rt.realTime() + kSettleSec;
+    }
+}
+
+// One frame of a scene of the build list off-screen in its busiest state.
 void drawScene(benchmark::State& state, const std::string& name) {
     eng::log::setEcho(false);
     eng::Runtime rt;
@@ -135,23 +164,12 @@ void drawScene(benchmark::State& state, const std::string& name) {
         state.SkipWithError("the scene did not load");
         return;
     }
-    eng::ReplayParse replay = eng::loadReplayFile(eng::files::join(rt.assetRoots().front(), "replays/" + name + ".txt"));
-    double seconds = 2.0;
-    if (replay.ok() && !replay.events.empty()) {
-        eng::ReplayPlayer player(replay.events);
-        seconds += player.lastEventTime();
-        const double end = rt.realTime() + seconds;
-        while (rt.realTime() < end) {
-            player.apply(rt, rt.realTime());
-            rt.frame(1.0 / 60);
-        }
-    } else {
-        rt.runFor(seconds, 1.0 / 60);
-    }
+    playToBusiestState(rt, name);
     presentation->drawFrame();  // the sprites are rasterised and the texts shaped before the timing
     for (auto _ : state) presentation->drawFrame();
     state.counters["sprites"] = presentation->lastFrame().sprites;
     state.counters["graphics"] = presentation->lastFrame().graphics;
+    state.counters["won"] = rt.findPath("GameUI/panelWin") ? 1 : 0;
 }
 
 const bool kSceneBenchmarks = [] {

@@ -14,8 +14,10 @@
 
 #include "engine/audio.h"
 #include "engine/camera.h"
+#include "engine/draw_list.h"
 #include "engine/gameobject.h"
 #include "engine/gui.h"
+#include "engine/layer_cache.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/sprite_image.h"
@@ -79,9 +81,10 @@ void describePixels(SDL_Surface* image, SpriteTexture& out) {
 }
 
 // Untinted opaque images replace what is behind them; everything else blends.
-void chooseBlend(const SpriteTexture& tex, Uint8 alpha) {
-    SDL_SetTextureBlendMode(tex.texture, tex.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+SDL_BlendMode blendFor(const SpriteTexture& tex, Uint8 alpha) {
+    return tex.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
 }
+SDL_Color sdlColor(Color c) { return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; }
 }  // namespace
 
 // Sprite textures by name, each drawn once at the scale the screen shows it at.
@@ -150,9 +153,13 @@ struct Presentation::Impl {
     SDL_Renderer* renderer = nullptr;     // whichever draws
     std::unique_ptr<SpriteCache> sprites;
     std::unique_ptr<TextRenderer> text;
+    DrawList frame;                     // this frame's calls, recorded before they are drawn
+    std::unique_ptr<LayerCache> layers; // headless: what did not change is copied, not drawn again
+    bool cacheLayers = true;
     bool audioOpened = false;
 
     ~Impl() {
+        layers.reset();
         text.reset();
         sprites.reset();
         if (ownRenderer) SDL_DestroyRenderer(ownRenderer);
@@ -168,11 +175,12 @@ struct Presentation::Impl {
     void drawText(const Text& text, const GameObject& g, const RectTransform::Rect& screenRect, FrameStats& stats);
     void drawSaveNotice(FrameStats& stats);
     void drawGuiOverlay(const GuiOverlay& overlay, FrameStats& stats);
-    void fill(const SDL_FRect& r, Color c);
-    void drawQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees, bool flipX, bool flipY,
-                  Color tint);
-    void drawWrappedQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees, bool flipX,
-                         bool flipY, Color tint, Vec2 offset, Vec2 tiling);
+    void fill(const SDL_FRect& r, Color c, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+    void drawQuad(SDL_Texture* texture, SDL_BlendMode blend, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees,
+                  bool flipX, bool flipY, Color tint);
+    void drawWrappedQuad(SDL_Texture* texture, SDL_BlendMode blend, Vec2 at, Vec2 size, Vec2 pivot,
+                         float clockwiseDegrees, bool flipX, bool flipY, Color tint, Vec2 offset, Vec2 tiling);
+    void dropTextures();
 };
 
 Presentation::Presentation(std::unique_ptr<Window> window) : window_(std::move(window)), impl_(std::make_unique<Impl>()) {
@@ -185,6 +193,7 @@ Presentation::Presentation(std::unique_ptr<Window> window) : window_(std::move(w
         if (impl_->surface) impl_->ownRenderer = SDL_CreateSoftwareRenderer(impl_->surface);
         if (!impl_->ownRenderer) log::error(std::string("presentation: no off-screen surface: ") + SDL_GetError());
         impl_->renderer = impl_->ownRenderer;
+        if (impl_->ownRenderer) impl_->layers = std::make_unique<LayerCache>(impl_->surface);
     }
     impl_->startDrawing();
     // Textures belong to their renderer: they go before a new one replaces it.
@@ -218,9 +227,18 @@ Presentation::~Presentation() {
 
 bool Presentation::ok() const { return impl_->renderer != nullptr; }
 
-void Presentation::Impl::fill(const SDL_FRect& r, Color c) {
-    SDL_SetRenderDrawColor(renderer, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
-    SDL_RenderFillRectF(renderer, &r);
+void Presentation::setLayerCaching(bool on) {
+    impl_->cacheLayers = on;
+    if (impl_->layers) impl_->layers->invalidate();
+}
+
+void Presentation::Impl::fill(const SDL_FRect& r, Color c, SDL_BlendMode blend) { frame.fill(r, sdlColor(c), blend); }
+
+// Sprite and label textures are freed: a kept picture may show them.
+void Presentation::Impl::dropTextures() {
+    if (layers) layers->invalidate();
+    sprites->clear();
+    text->dropAll();
 }
 
 // ---------------- drawing the world ----------------
@@ -228,8 +246,8 @@ void Presentation::Impl::fill(const SDL_FRect& r, Color c) {
 // A sprite as two textured triangles: the image of `size` pixels whose `pivot` (measured
 // from its bottom left) sits at the screen point `at`, turned about it. Triangles keep the
 // software renderer fast where a rotated copy would build a turned image every time.
-void Presentation::Impl::drawQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees,
-                                  bool flipX, bool flipY, Color tint) {
+void Presentation::Impl::drawQuad(SDL_Texture* texture, SDL_BlendMode blend, Vec2 at, Vec2 size, Vec2 pivot,
+                                  float clockwiseDegrees, bool flipX, bool flipY, Color tint) {
     float rad = clockwiseDegrees * kDegToRad, c = std::cos(rad), s = std::sin(rad);
     // Corners relative to the pivot on a y-down screen: top left, top right, bottom right, bottom left.
     float left = -pivot.x * size.x, right = (1 - pivot.x) * size.x;
@@ -246,10 +264,7 @@ void Presentation::Impl::drawQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2
         v[i].tex_coord = uv[i];
     }
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    // The colour travels with the vertices; images also drawn as UI keep their own mods.
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_RenderGeometry(renderer, texture, v, 4, kIndices, 6);
+    frame.geometry(texture, blend, v, 4, kIndices, 6);
 }
 
 namespace {
@@ -271,8 +286,9 @@ std::vector<float> wrapCuts(float from, float to, int maxCells) {
 
 // A sprite whose image wraps around: the quad is cut where the texture coordinates cross
 // whole numbers, and every piece shows its part of the image.
-void Presentation::Impl::drawWrappedQuad(SDL_Texture* texture, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees,
-                                         bool flipX, bool flipY, Color tint, Vec2 offset, Vec2 tiling) {
+void Presentation::Impl::drawWrappedQuad(SDL_Texture* texture, SDL_BlendMode blend, Vec2 at, Vec2 size, Vec2 pivot,
+                                         float clockwiseDegrees, bool flipX, bool flipY, Color tint, Vec2 offset,
+                                         Vec2 tiling) {
     constexpr int kMaxCells = 64;  // a huge tiling draws at most this many repeats a side
     float rad = clockwiseDegrees * kDegToRad, c = std::cos(rad), s = std::sin(rad);
     float left = -pivot.x * size.x, top = -(1 - pivot.y) * size.y;
@@ -302,10 +318,8 @@ void Presentation::Impl::drawWrappedQuad(SDL_Texture* texture, Vec2 at, Vec2 siz
             for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(first + k);
         }
     }
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    frame.geometry(texture, blend, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                   static_cast<int>(indices.size()));
 }
 
 namespace {
@@ -364,12 +378,12 @@ void Presentation::Impl::drawWorld(FrameStats& stats) {
             ++stats.sprites;
             continue;
         }
-        chooseBlend(tex, byte(sr.tint.a));
+        const SDL_BlendMode blend = blendFor(tex, byte(sr.tint.a));
         if (wraps && finite(sr.textureOffset) && finite(sr.textureTiling))
-            drawWrappedQuad(tex.texture, at, {w, h}, pivot, -tr.rotation(), flipX, flipY, sr.tint,
+            drawWrappedQuad(tex.texture, blend, at, {w, h}, pivot, -tr.rotation(), flipX, flipY, sr.tint,
                             {std::fmod(sr.textureOffset.x, 1.0f), std::fmod(sr.textureOffset.y, 1.0f)}, sr.textureTiling);
         else
-            drawQuad(tex.texture, at, {w, h}, pivot, -tr.rotation(), flipX, flipY, sr.tint);
+            drawQuad(tex.texture, blend, at, {w, h}, pivot, -tr.rotation(), flipX, flipY, sr.tint);
         ++stats.sprites;
     }
 }
@@ -418,11 +432,7 @@ void Presentation::Impl::drawImage(const Image& image, const RectTransform::Rect
         ++stats.graphics;
         return;
     }
-    chooseBlend(tex, byte(c.a));
-    SDL_SetTextureColorMod(tex.texture, byte(c.r), byte(c.g), byte(c.b));
-    SDL_SetTextureAlphaMod(tex.texture, byte(c.a));
-    if (rotation != 0) SDL_RenderCopyExF(renderer, tex.texture, nullptr, &dst, -rotation, nullptr, SDL_FLIP_NONE);
-    else SDL_RenderCopyF(renderer, tex.texture, nullptr, &dst);
+    frame.copy(tex.texture, dst, sdlColor(c), blendFor(tex, byte(c.a)), -rotation);
     ++stats.graphics;
 }
 
@@ -451,10 +461,8 @@ void Presentation::Impl::drawText(const Text& label, const GameObject& g, const 
     float x = column == 0 ? box.x : column == 1 ? box.x + (box.w - w) / 2 : box.x + box.w - w;
     float y = row == 0 ? box.y : row == 1 ? box.y + (box.h - h) / 2 : box.y + box.h - h;
     SDL_FRect dst{std::round(x), std::round(y), w, h};
-    if (r->baked) SDL_SetTextureColorMod(r->texture, 255, 255, 255);
-    else SDL_SetTextureColorMod(r->texture, byte(c.r), byte(c.g), byte(c.b));
-    SDL_SetTextureAlphaMod(r->texture, byte(c.a));
-    SDL_RenderCopyF(renderer, r->texture, nullptr, &dst);
+    SDL_Color mod = r->baked ? SDL_Color{255, 255, 255, byte(c.a)} : sdlColor(c);
+    frame.copy(r->texture, dst, mod, SDL_BLENDMODE_BLEND);
     ++stats.graphics;
 }
 
@@ -478,16 +486,10 @@ void Presentation::Impl::drawSaveNotice(FrameStats& stats) {
     const TextRenderer::Rendered* r = text->get(req);
     float w = r ? static_cast<float>(r->w) : 600, h = r ? static_cast<float>(r->h) : 30;
     SDL_FRect band{(kReferenceWidth - w) / 2 - 24, 92, w + 48, h + 20};
-    SDL_BlendMode previous;
-    SDL_GetRenderDrawBlendMode(renderer, &previous);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     fill(band, {0.08f, 0.08f, 0.1f, 0.82f});
-    SDL_SetRenderDrawBlendMode(renderer, previous);
     if (r) {
         SDL_FRect dst{std::round(band.x + 24), std::round(band.y + 10), w, h};
-        SDL_SetTextureColorMod(r->texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(r->texture, 255);
-        SDL_RenderCopyF(renderer, r->texture, nullptr, &dst);
+        frame.copy(r->texture, dst, {255, 255, 255, 255}, SDL_BLENDMODE_BLEND);
     }
     stats.notice = true;
 }
@@ -509,17 +511,14 @@ void Presentation::Impl::drawGuiOverlay(const GuiOverlay& overlay, FrameStats& s
             back.a *= d.color.a;
             fill(box, back);
             // An edge, so that boxes side by side read as separate ones.
-            SDL_SetRenderDrawColor(renderer, 150, 160, 180, byte(0.8f * d.color.a));
-            SDL_RenderDrawRectF(renderer, &box);
+            frame.outline(box, {150, 160, 180, byte(0.8f * d.color.a)});
         }
         if (r) {
             // Boxes and buttons centre their text; labels start at the top left.
             float x = d.kind == GuiKind::Label ? box.x : box.x + (box.w - tw) / 2;
             float y = d.kind == GuiKind::Label ? box.y : box.y + (box.h - th) / 2;
             SDL_FRect dst{std::round(x), std::round(y), tw, th};
-            SDL_SetTextureColorMod(r->texture, byte(d.color.r), byte(d.color.g), byte(d.color.b));
-            SDL_SetTextureAlphaMod(r->texture, byte(d.color.a));
-            SDL_RenderCopyF(renderer, r->texture, nullptr, &dst);
+            frame.copy(r->texture, dst, sdlColor(d.color), SDL_BLENDMODE_BLEND);
         }
         ++stats.graphics;
     }
@@ -529,10 +528,7 @@ void Presentation::Impl::drawGuiOverlay(const GuiOverlay& overlay, FrameStats& s
 
 void Presentation::drawFrame() {
     if (!impl_->renderer) return;
-    if (window_ && window_->takeTexturesToDrop()) {
-        impl_->sprites->clear();
-        impl_->text->dropAll();
-    }
+    if (window_ && window_->takeTexturesToDrop()) impl_->dropTextures();
     stats_ = {};
     const std::size_t madeBefore = impl_->sprites->loadedCount() + impl_->text->renderedCount();
     SDL_Renderer* r = impl_->renderer;
@@ -543,16 +539,22 @@ void Presentation::drawFrame() {
     Camera* camera = Camera::main();
     Color background = camera ? camera->backgroundColor : kDefaultBackground;
     background.a = 1;
+    impl_->frame.clear();
     // The background is opaque: written, not blended, which the software renderer does
     // many times faster.
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    impl_->fill({0, 0, kReferenceWidth, kReferenceHeight}, background);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    impl_->fill({0, 0, kReferenceWidth, kReferenceHeight}, background, SDL_BLENDMODE_NONE);
     impl_->drawWorld(stats_);
     impl_->drawCanvases(stats_);
     if (Runtime* rt = Runtime::current())
         if (auto* overlay = rt->module<GuiOverlay>()) impl_->drawGuiOverlay(*overlay, stats_);
     if (Runtime* rt = Runtime::current(); rt && rt->realTime() < noticeUntil_) impl_->drawSaveNotice(stats_);
+    stats_.calls = impl_->frame.size();
+    if (impl_->layers && impl_->cacheLayers) {
+        impl_->layers->draw(r, impl_->frame);
+        stats_.callsKept = impl_->layers->callsKept();
+    } else {
+        impl_->frame.draw(r, 0, impl_->frame.size());
+    }
     impl_->text->endFrame();
     stats_.textTextures = impl_->text->cachedCount();
     stats_.texturesMade = impl_->sprites->loadedCount() + impl_->text->renderedCount() - madeBefore;

@@ -44,6 +44,10 @@ public:
     bool screenshot(const std::string& path);
     // Skipping frames saves time in long headless runs; a screenshot still draws.
     void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+    // Headless, the calls a frame begins with that are as they were the frame before are
+    // copied from a kept picture of them instead of drawn again (on by default; the
+    // picture is the same either way).
+    void setLayerCaching(bool on);
 
     Window* window() const { return window_.get(); }
     bool headless() const { return !window_; }
@@ -55,6 +59,8 @@ public:
         std::size_t textTextures = 0;
         std::size_t texturesMade = 0;  // sprites loaded and labels rendered for this frame
         bool notice = false;  // the notice that progress cannot be saved is on screen
+        std::size_t calls = 0;      // renderer calls the frame was made of
+        std::size_t callsKept = 0;  // of them, copied from the kept picture
     };
     const FrameStats& lastFrame() const { return stats_; }
 

@@ -1,0 +1,63 @@
+#pragma once
+// A frame's drawing as a list of renderer calls, recorded first and carried out after.
+// Two frames' lists compare call by call, so a layer cache knows how much of the frame is
+// as it was; neighbouring textured triangles of one texture and blend go to the renderer
+// as one batch.
+//
+//   eng::DrawList list;
+//   list.fill({0, 0, 1280, 720}, {20, 30, 40, 255}, SDL_BLENDMODE_NONE);
+//   list.geometry(texture, SDL_BLENDMODE_BLEND, vertices, 4, indices, 6);
+//   list.draw(renderer, 0, list.size());
+//
+// A texture is told apart by its address alone: whoever frees textures while a list may
+// still be compared with a later one says so to the cache that keeps the list.
+#include <SDL.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace eng {
+
+class DrawList {
+public:
+    void clear();
+    std::size_t size() const { return calls_.size(); }
+
+    // A rectangle filled with `color` under `blend`.
+    void fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend);
+    // A rectangle's edge, one pixel wide, blended.
+    void outline(const SDL_FRect& rect, SDL_Color color);
+    // The whole texture stretched over `dst`, modulated by `mod` (colour and alpha) and
+    // turned `clockwiseDegrees` about the rectangle's centre.
+    void copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color mod, SDL_BlendMode blend, double clockwiseDegrees = 0);
+    // Textured triangles; the colour rides on the vertices (the texture's own modulation is white).
+    void geometry(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices, int vertexCount,
+                  const int* indices, int indexCount);
+
+    // How many calls from the first on are the same in both lists.
+    std::size_t commonPrefix(const DrawList& other) const;
+    // Carries out calls [from, to) in order.
+    void draw(SDL_Renderer* renderer, std::size_t from, std::size_t to) const;
+
+private:
+    struct Call {
+        enum class Kind : unsigned char { Fill, Outline, Copy, Geometry };
+        Kind kind = Kind::Fill;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_Texture* texture = nullptr;
+        SDL_Color color{255, 255, 255, 255};
+        SDL_FRect rect{};
+        double angle = 0;
+        int firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;  // indices count from firstVertex
+    };
+    bool same(const Call& a, const DrawList& other, const Call& b) const;
+    // The geometry calls from `first` on that share its texture and blend; returns the end.
+    std::size_t drawBatch(SDL_Renderer* renderer, std::size_t first, std::size_t to) const;
+
+    std::vector<Call> calls_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    mutable std::vector<int> batchIndices_;
+};
+
+}  // namespace eng

@@ -1,0 +1,54 @@
+// The kept picture: compared, restored and extended frame by frame.
+#include "engine/layer_cache.h"
+
+#include <cstring>
+#include <utility>
+
+namespace eng {
+
+namespace {
+void copyPixels(const SDL_Surface* from, SDL_Surface* to) {
+    const std::size_t row = static_cast<std::size_t>(from->w) * from->format->BytesPerPixel;
+    if (from->pitch == to->pitch) {
+        std::memcpy(to->pixels, from->pixels, static_cast<std::size_t>(from->pitch) * static_cast<std::size_t>(from->h));
+        return;
+    }
+    for (int y = 0; y < from->h; ++y)
+        std::memcpy(static_cast<Uint8*>(to->pixels) + y * to->pitch, static_cast<const Uint8*>(from->pixels) + y * from->pitch, row);
+}
+}  // namespace
+
+LayerCache::~LayerCache() {
+    if (kept_) SDL_FreeSurface(kept_);
+}
+
+void LayerCache::invalidate() {
+    keptCalls_ = 0;
+    last_.clear();
+}
+
+void LayerCache::keep() {
+    if (!kept_) kept_ = SDL_CreateRGBSurfaceWithFormat(0, screen_->w, screen_->h, 32, screen_->format->format);
+    if (kept_) copyPixels(screen_, kept_);
+}
+
+void LayerCache::restore() { copyPixels(kept_, screen_); }
+
+void LayerCache::draw(SDL_Renderer* renderer, DrawList& frame) {
+    const std::size_t same = frame.commonPrefix(last_);
+    if (keptCalls_ > same || !kept_) keptCalls_ = 0;  // something under the picture changed
+    SDL_RenderFlush(renderer);
+    if (keptCalls_ > 0) restore();
+    callsKept_ = keptCalls_;
+    if (same > keptCalls_) {
+        frame.draw(renderer, keptCalls_, same);
+        SDL_RenderFlush(renderer);
+        keep();
+        keptCalls_ = kept_ ? same : 0;
+    }
+    frame.draw(renderer, same, frame.size());
+    SDL_RenderFlush(renderer);
+    std::swap(last_, frame);
+}
+
+}  // namespace eng
