@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -154,8 +156,10 @@ void playToBusiestState(eng::Runtime& rt, const std::string& name) {
     }
 }
 
-// One frame of a scene of the build list off-screen in its busiest state.
-void drawScene(benchmark::State& state, const std::string& name) {
+// One frame of a scene of the build list off-screen in its busiest state. Still: the same
+// state drawn again and again (what did not change comes from the kept picture). Moving:
+// the scene plays a frame (not timed) before each drawing, so whatever moves is drawn anew.
+void drawScene(benchmark::State& state, const std::string& name, bool moving) {
     eng::log::setEcho(false);
     eng::Runtime rt;
     eng::Presentation* presentation = eng::installPresentation(rt, true);
@@ -166,19 +170,29 @@ void drawScene(benchmark::State& state, const std::string& name) {
     }
     playToBusiestState(rt, name);
     presentation->drawFrame();  // the sprites are rasterised and the texts shaped before the timing
-    for (auto _ : state) presentation->drawFrame();
+    for (auto _ : state) {
+        if (moving) {
+            state.PauseTiming();
+            rt.frame(1.0 / 60);
+            state.ResumeTiming();
+        }
+        presentation->drawFrame();
+    }
     state.counters["sprites"] = presentation->lastFrame().sprites;
     state.counters["graphics"] = presentation->lastFrame().graphics;
     state.counters["won"] = rt.findPath("GameUI/panelWin") ? 1 : 0;
+    state.counters["kept"] = static_cast<double>(presentation->lastFrame().callsKept) /
+                             static_cast<double>(std::max<std::size_t>(1, presentation->lastFrame().calls));
 }
 
 const bool kSceneBenchmarks = [] {
     eng::log::setEcho(false);
     eng::Runtime rt;
-    for (const auto& scene : rt.buildList())
-        benchmark::RegisterBenchmark(("BM_DrawScene/" + scene.name).c_str(),
-                                     [name = scene.name](benchmark::State& s) { drawScene(s, name); })
-            ->Unit(benchmark::kMillisecond);
+    for (bool moving : {false, true})
+        for (const auto& scene : rt.buildList())
+            benchmark::RegisterBenchmark(((moving ? "BM_DrawSceneMoving/" : "BM_DrawScene/") + scene.name).c_str(),
+                                         [name = scene.name, moving](benchmark::State& s) { drawScene(s, name, moving); })
+                ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

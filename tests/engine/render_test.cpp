@@ -8,10 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <unistd.h>
 
+#include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/render.h"
+#include "engine/sprite.h"
 #include "engine/text_render.h"
 #include "engine/ui.h"
 
@@ -213,6 +217,67 @@ TEST_F(RenderTest, MissingSpriteIsLoggedOnceAtLoadAndOnceByTheDrawingAndTheFrame
     EXPECT_EQ(lines, 2);
     EXPECT_FALSE(presentation->screenshot((dir / "missing" / "x.png").string()));  // no such folder
     EXPECT_TRUE(log.containsError("x.png"));
+}
+
+// What did not change since the last frame is copied from a kept picture; a change at any
+// depth of the frame (under the kept part too) must show exactly as drawing it all does.
+TEST_F(RenderTest, AChangeAnywhereInTheFrameShowsAsDrawingEverythingAgainWould) {
+    auto sprite = [&](const char* path) { return rt.findPath(path, true)->getComponent<SpriteRenderer>(); };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the bottom layer scrolls", [&] { sprite("sky")->textureOffset = {0.25f, 0}; }},
+        {"the bottom layer moves", [&] { rt.find("sky")->transform().setLocalPosition({3, 1}); }},
+        {"a middle sprite is tinted", [&] { sprite("crate")->tint = {1, 0, 0, 1}; }},
+        {"a middle sprite is switched off", [&] { rt.find("crate")->setActive(false); }},
+        {"a middle sprite is destroyed", [&] { rt.destroy(rt.find("crate")); }},
+        {"a sprite shows another image", [&] { sprite("crate")->sprite = "coin"; }},
+        {"a sprite comes in under the rest", [&] {
+             GameObject* g = rt.createObject("new");
+             g->transform().setLocalPosition({13, 7});  // beside the sky, which hides what is under it
+             auto* sr = g->addComponent<SpriteRenderer>();
+             sr->sprite = "cloud";
+             sr->sortingOrder = -10;
+         }},
+        {"the background colour changes", [&] { Camera::main()->backgroundColor = {0.9f, 0.2f, 0.2f, 1}; }},
+        {"the dimming fades", [&] { rt.findPath("UI/dim")->getComponent<Image>()->tint.a = 0.2f; }},
+        {"a label changes", [&] { rt.findPath("UI/label")->getComponent<Text>()->text = "Level 8"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [
+          {"name": "cam", "components": [{"type": "Camera", "backgroundColor": "#203040"}]},
+          {"name": "sky", "components": [{"type": "SpriteRenderer", "sprite": "sky_day", "size": [24, 12], "sortingOrder": -5}]},
+          {"name": "crate", "position": [-2, 0], "components": [{"type": "SpriteRenderer", "sprite": "crate", "size": [4, 4]}]},
+          {"name": "top", "position": [2, 0], "rotation": 30, "components": [
+            {"type": "SpriteRenderer", "sprite": "balloon", "size": [3, 3], "sortingOrder": 5}]},
+          {"name": "UI", "components": [{"type": "Canvas"}], "children": [
+            {"name": "dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+              {"type": "Image", "sprite": "white", "tint": [0, 0, 0, 0.45]}]},
+            {"name": "label", "components": [{"type": "RectTransform", "sizeDelta": [400, 60]},
+              {"type": "Text", "text": "Level 7", "fontSize": 40}]}]}]})"));
+        rt.frame(0);
+        for (int i = 0; i < 3; ++i) presentation->drawFrame();
+        ASSERT_EQ(presentation->lastFrame().callsKept, presentation->lastFrame().calls) << "an unchanged frame is all kept";
+        const std::string before = (dir / "before.png").string(), cached = (dir / "cached.png").string(),
+                          drawn = (dir / "drawn.png").string();
+        ASSERT_TRUE(presentation->screenshot(before));
+        c.change();
+        rt.frame(0);
+        ASSERT_TRUE(presentation->screenshot(cached));
+        presentation->setLayerCaching(false);
+        ASSERT_TRUE(presentation->screenshot(drawn));
+        presentation->setLayerCaching(true);
+        auto bytes = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        EXPECT_TRUE(bytes(cached) != bytes(before)) << "the change shows";
+        EXPECT_TRUE(bytes(cached) == bytes(drawn)) << "the kept picture shows what drawing it all shows";
+        rt.destroy(rt.find("new"));
+    }
 }
 
 // ---------------- fonts and line breaking ----------------
