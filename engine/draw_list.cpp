@@ -1,7 +1,12 @@
 // The recorded frame: calls kept in order with their vertices, compared and carried out.
 #include "engine/draw_list.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace eng {
 
@@ -103,12 +108,65 @@ std::size_t DrawList::drawBatch(SDL_Renderer* renderer, std::size_t first, std::
     return end;
 }
 
-void DrawList::draw(SDL_Renderer* renderer, std::size_t from, std::size_t to) const {
+namespace {
+// t / 255, rounded down, for t up to 255 * 255: the software renderer's blending arithmetic.
+inline unsigned div255(unsigned t) { return (t + 1 + (t >> 8)) >> 8; }
+
+// One row of pixels under a translucent colour: each channel c becomes c * keep / 255 plus
+// the colour's premultiplied channel. `add` holds them in the pixels' byte order.
+void blendRow(Uint8* bytes, int pixels, unsigned keep, const Uint8 add[4]) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k = _mm_set1_epi16(static_cast<short>(keep));
+    const __m128i plus = _mm_setr_epi16(add[0], add[1], add[2], add[3], add[0], add[1], add[2], add[3]);
+    auto half = [&](__m128i v) {  // eight channels widened to 16 bits
+        __m128i t = _mm_mullo_epi16(v, k);
+        t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
+        return _mm_add_epi16(t, plus);
+    };
+    for (; x + 4 <= pixels; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * x));
+        __m128i lo = half(_mm_unpacklo_epi8(v, zero)), hi = half(_mm_unpackhi_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 4 * x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < pixels; ++x)
+        for (int c = 0; c < 4; ++c) {
+            Uint8& b = bytes[4 * x + c];
+            b = static_cast<Uint8>(div255(b * keep) + add[c]);
+        }
+}
+}  // namespace
+
+bool DrawList::blendFill(SDL_Surface* screen, const Call& fill) {
+    if (!screen || fill.blend != SDL_BLENDMODE_BLEND || screen->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        SDL_MUSTLOCK(screen))
+        return false;
+    // The rectangle as the software renderer takes it: each number cut towards zero, at
+    // least one pixel wide and high, then clipped to the surface.
+    const SDL_Rect asked{static_cast<int>(fill.rect.x), static_cast<int>(fill.rect.y),
+                         std::max(static_cast<int>(fill.rect.w), 1), std::max(static_cast<int>(fill.rect.h), 1)};
+    SDL_Rect r;
+    if (!SDL_IntersectRect(&asked, &screen->clip_rect, &r)) return true;
+    const unsigned a = fill.color.a;
+    const Uint32 premultiplied = SDL_MapRGBA(screen->format, static_cast<Uint8>(div255(fill.color.r * a)),
+                                             static_cast<Uint8>(div255(fill.color.g * a)),
+                                             static_cast<Uint8>(div255(fill.color.b * a)), static_cast<Uint8>(a));
+    Uint8 add[4];
+    std::memcpy(add, &premultiplied, sizeof add);  // in the order the pixels' bytes lie in memory
+    for (int y = r.y; y < r.y + r.h; ++y)
+        blendRow(static_cast<Uint8*>(screen->pixels) + y * screen->pitch + 4 * r.x, r.w, 255 - a, add);
+    return true;
+}
+
+void DrawList::draw(SDL_Renderer* renderer, std::size_t from, std::size_t to, SDL_Surface* screen) const {
     if (to > calls_.size()) to = calls_.size();
     for (std::size_t i = from; i < to;) {
         const Call& c = calls_[i];
         switch (c.kind) {
             case Call::Kind::Fill:
+                if (screen) SDL_RenderFlush(renderer);  // what the renderer holds goes first
+                if (blendFill(screen, c)) break;
                 SDL_SetRenderDrawBlendMode(renderer, c.blend);
                 SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderFillRectF(renderer, &c.rect);

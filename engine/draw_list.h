@@ -36,8 +36,10 @@ public:
 
     // How many calls from the first on are the same in both lists.
     std::size_t commonPrefix(const DrawList& other) const;
-    // Carries out calls [from, to) in order.
-    void draw(SDL_Renderer* renderer, std::size_t from, std::size_t to) const;
+    // Carries out calls [from, to) in order. With `screen`, the ARGB8888 surface the
+    // renderer is a software renderer of, translucent fills are blended here, with the
+    // software renderer's own arithmetic and many times faster (a dimmed screen behind a panel).
+    void draw(SDL_Renderer* renderer, std::size_t from, std::size_t to, SDL_Surface* screen = nullptr) const;
 
 private:
     struct Call {
@@ -53,6 +55,9 @@ private:
     bool same(const Call& a, const DrawList& other, const Call& b) const;
     // The geometry calls from `first` on that share its texture and blend; returns the end.
     std::size_t drawBatch(SDL_Renderer* renderer, std::size_t first, std::size_t to) const;
+
+    // A translucent fill straight into `screen`; false when it is one the renderer must do.
+    static bool blendFill(SDL_Surface* screen, const Call& fill);
 
     std::vector<Call> calls_;
     std::vector<SDL_Vertex> vertices_;

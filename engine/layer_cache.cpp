@@ -41,12 +41,12 @@ void LayerCache::draw(SDL_Renderer* renderer, DrawList& frame) {
     if (keptCalls_ > 0) restore();
     callsKept_ = keptCalls_;
     if (same > keptCalls_) {
-        frame.draw(renderer, keptCalls_, same);
+        frame.draw(renderer, keptCalls_, same, screen_);
         SDL_RenderFlush(renderer);
         keep();
         keptCalls_ = kept_ ? same : 0;
     }
-    frame.draw(renderer, same, frame.size());
+    frame.draw(renderer, same, frame.size(), screen_);
     SDL_RenderFlush(renderer);
     std::swap(last_, frame);
 }

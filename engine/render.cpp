@@ -553,7 +553,7 @@ void Presentation::drawFrame() {
         impl_->layers->draw(r, impl_->frame);
         stats_.callsKept = impl_->layers->callsKept();
     } else {
-        impl_->frame.draw(r, 0, impl_->frame.size());
+        impl_->frame.draw(r, 0, impl_->frame.size(), impl_->surface);
     }
     impl_->text->endFrame();
     stats_.textTextures = impl_->text->cachedCount();

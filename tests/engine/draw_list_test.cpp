@@ -1,0 +1,94 @@
+// The recorded frame: translucent fills blended straight into the screen match the
+// software renderer pixel for pixel, and batched sprites draw as one by one would.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+
+#include "engine/draw_list.h"
+
+using namespace eng;
+
+namespace {
+
+// A small screen of random pixels with its software renderer.
+struct Screen {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    explicit Screen(unsigned seed) {
+        std::mt19937 random(seed);
+        auto* px = static_cast<Uint32*>(surface->pixels);
+        for (int i = 0; i < surface->w * surface->h; ++i) px[i] = static_cast<Uint32>(random());
+    }
+    ~Screen() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    bool operator==(const Screen& o) const {
+        return std::memcmp(surface->pixels, o.surface->pixels, static_cast<std::size_t>(surface->pitch * surface->h)) == 0;
+    }
+};
+
+TEST(DrawList, TranslucentFillsBlendedIntoTheScreenMatchTheSoftwareRenderer) {
+    struct Case {
+        SDL_FRect rect;
+        SDL_Color color;
+    };
+    const Case cases[] = {
+        {{0, 0, 64, 48}, {0, 0, 0, 115}},         // the dimmed screen behind a panel
+        {{0, 0, 64, 48}, {255, 255, 255, 1}},
+        {{3.7f, 2.2f, 20.6f, 9.9f}, {200, 40, 90, 128}},
+        {{-5.5f, -3, 30, 20}, {10, 250, 30, 254}},  // past the top left
+        {{50, 40, 40, 40}, {90, 90, 90, 200}},      // past the bottom right
+        {{10, 10, 0.3f, 0.2f}, {255, 0, 0, 77}},    // thinner than a pixel
+        {{70, 10, 5, 5}, {0, 0, 255, 90}},          // off the screen
+        {{5, 5, 10, 10}, {12, 34, 56, 0}},
+        {{5, 5, 10, 10}, {12, 34, 56, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "fill " << c.rect.x << "," << c.rect.y << " " << c.rect.w << "x" << c.rect.h
+                                          << " alpha " << int(c.color.a));
+        DrawList list;
+        list.fill(c.rect, c.color, SDL_BLENDMODE_BLEND);
+        Screen byRenderer(7), direct(7);
+        list.draw(byRenderer.renderer, 0, list.size());
+        list.draw(direct.renderer, 0, list.size(), direct.surface);
+        EXPECT_TRUE(byRenderer == direct);
+    }
+}
+
+TEST(DrawList, NeighbouringTrianglesOfOneTextureDrawAsTheyWouldOneByOne) {
+    Screen one(3), batched(3);
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(image, nullptr, 0x80FF8040);
+    auto quad = [](float x, float y, float turn, Uint8 alpha) {
+        std::array<SDL_Vertex, 4> v{};
+        const float dx[4] = {0, 10, 10, 0}, dy[4] = {0, 0 + turn, 12 + turn, 12};
+        const float u[4] = {0, 1, 1, 0}, w[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i) v[static_cast<std::size_t>(i)] = {{x + dx[i], y + dy[i]}, {255, 255, 255, alpha}, {u[i], w[i]}};
+        return v;
+    };
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    for (Screen* s : {&one, &batched}) {
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(s->renderer, image);
+        DrawList list;
+        const std::array<SDL_Vertex, 4> quads[] = {quad(2, 3, 0, 255), quad(20.5f, 4.25f, 3, 200), quad(30, 20, 0, 90),
+                                                   quad(40, 30, -2, 255)};
+        for (const auto& q : quads) {
+            list.geometry(texture, SDL_BLENDMODE_BLEND, q.data(), 4, indices, 6);
+            if (s == &one) {
+                list.draw(s->renderer, 0, 1);
+                list.clear();
+            }
+        }
+        list.draw(s->renderer, 0, list.size());
+        SDL_DestroyTexture(texture);
+    }
+    SDL_FreeSurface(image);
+    EXPECT_TRUE(one == batched);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Headless drawing keeps what did not change since the last frame as a picture. A level
+// played to its win with a frame drawn every frame (the sky scrolls, clouds drift, the
+// hero flies, the win panel slides and its stars pop) must look at every moment exactly as
+// drawing the whole frame anew does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/render.h"
+#include "engine/replay.h"
+#include "level_rig.h"
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(KeptPicture, ALevelPlayedToItsWinLooksAsIfEveryFrameWereDrawnAnew) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zephlume_kept_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    rig::Level L;
+    eng::Presentation* presentation = eng::installPresentation(L.rt, true);
+    ASSERT_NE(presentation, nullptr);
+    std::ifstream in("assets/replays/level1.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    eng::ReplayParse replay = eng::parseReplay(text.str());
+    ASSERT_TRUE(replay.ok()) << replay.error;
+    ASSERT_TRUE(L.rt.loadSceneNow("level1"));
+    eng::ReplayPlayer player(std::move(replay.events));
+    // Mid-flight, the win panel sliding in, its stars popping, the panel at rest.
+    for (double moment : {1.0, 3.5, 7.6, 8.4, 9.3, 12.0}) {
+        SCOPED_TRACE(::testing::Message() << moment << " s");
+        while (L.rt.realTime() < moment) {
+            // The frame before the moment is not drawn, so the shot draws a changed frame over the picture.
+            presentation->setDrawEveryFrame(L.rt.realTime() + 2 * rig::kFrameSec < moment);
+            player.apply(L.rt, L.rt.realTime());
+            L.rt.frame(rig::kFrameSec);
+        }
+        const std::string kept = (dir / "kept.png").string(), drawn = (dir / "drawn.png").string();
+        ASSERT_TRUE(presentation->screenshot(kept));
+        EXPECT_GT(presentation->lastFrame().callsKept, 0u);
+        presentation->setLayerCaching(false);
+        ASSERT_TRUE(presentation->screenshot(drawn));
+        presentation->setLayerCaching(true);
+        EXPECT_TRUE(fileBytes(kept) == fileBytes(drawn));
+    }
+    EXPECT_TRUE(L.shown("GameUI/panelWin/panel"));
+    fs::remove_all(dir);
+}
+
+}  // namespace
