@@ -22,6 +22,16 @@ void Transform::setLocalScale(Vec2 s) {
     touched();
 }
 
+void Transform::placeFromPhysics(Vec2 world, float worldDegrees) {
+    Transform* p = parent();
+    Vec2 local = p ? p->inverseTransformPoint(world) : world;
+    float localDegrees = p ? worldDegrees - p->rotation() : worldDegrees;
+    if (local == localPosition_ && localDegrees == localRotation_) return;
+    localPosition_ = local;
+    localRotation_ = localDegrees;
+    ++version_;
+}
+
 Transform* Transform::parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
 
 Vec2 Transform::position() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, an active flag, a transform with parent and ordered children, and
 // the components attached to it. Objects own their children and their components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,18 +54,32 @@ public:
     int siblingIndex() const;
     bool isChildOf(const Transform& ancestor) const;
 
-    // Bumped whenever code changes this transform; physics uses it to notice moves.
+    // Bumped whenever this transform changes.
     unsigned version() const { return version_; }
+    // Bumped whenever anything but the physics write-back changes it: physics uses it to
+    // notice moves by code. `codeMovesAnywhere` counts those moves over every transform.
+    unsigned codeVersion() const { return codeVersion_; }
+    static std::uint64_t codeMovesAnywhere() { return codeMovesAnywhere_; }
 
 private:
     friend class GameObject;
     friend class Runtime;
-    void touched() { ++version_; }
+    friend class PhysicsWorld;
+    void touched() {
+        ++version_;
+        ++codeVersion_;
+        ++codeMovesAnywhere_;
+    }
+    // Where the physics step put the object (world pose); the local values change, and the
+    // version with them, only where they differ.
+    void placeFromPhysics(Vec2 world, float worldDegrees);
     GameObject& owner_;
     Vec2 localPosition_;
     float localRotation_ = 0;
     Vec2 localScale_{1, 1};
     unsigned version_ = 0;
+    unsigned codeVersion_ = 0;
+    static inline std::uint64_t codeMovesAnywhere_ = 0;
 };
 
 class GameObject : public Object {

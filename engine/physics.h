@@ -13,10 +13,13 @@
 //   one step, so they push what they meet on the way (a body that has not stepped yet, and
 //   a kinematic jump longer than `kKinematicJumpLimit`, are placed directly). After every
 //   step each body's pose is written back to its object (as local values under its parent).
+//   Only moves by code are looked for: a step in which no code moved any transform looks at
+//   none, and the write-back touches only the bodies that moved.
 // - A collider belongs to the nearest Rigidbody on its object or its parents (one compound
 //   body); without one it gets a static body of its own. Shapes follow the lossy scale.
-//   Changes of collider and body fields (size, isTrigger, mass, the freeze flags, ...) take
-//   effect before the next step or query.
+//   Collider and body fields are set through setters (the scene loader and the editor go
+//   through them too); a change takes effect before the next step or query, and a component
+//   whose fields did not change costs the step nothing.
 // - Frozen axes are joints to the ground: a line joint for one frozen axis, a pin for both,
 //   so contacts push against a body that really holds; what the joint gives is taken out
 //   after the step, so a frozen coordinate stays exactly where it was frozen.
@@ -139,6 +142,9 @@ public:
     void onPointerUp(const PointerEvent& e) override;
 
     // ---- called by the components ----
+    // A setter changed a field: the component is brought up to date before the next step.
+    void bodyChanged(Rigidbody& rb);
+    void colliderChanged(Collider& c);
     void rigidbodyEnabled(Rigidbody& rb);
     void rigidbodyDisabled(Rigidbody& rb);
     void colliderEnabled(Collider& c);
@@ -177,6 +183,9 @@ private:
     void buildJoint(Joint& j);
     void destroyJoint(Joint& j);
     void applyBodySettings(Rigidbody& rb);
+    void reweigh(Rigidbody& rb);   // weighs it again before the next step
+    void refreeze(Rigidbody& rb);  // sets its frozen axes again before the next step
+    void settleChanged();
     void applyMass(Rigidbody& rb);
     void applyFreeze(Rigidbody& rb);
     // transforms
@@ -208,11 +217,17 @@ private:
     bool delist(std::vector<T*>& list, T& item);
     template <class T>
     static void closeUp(std::vector<T*>& list);
+    template <class T>
+    static void sortByPlace(std::vector<T*>& changed);
     void closeGaps();
     std::vector<Rigidbody*> bodies_;    // enabled Rigidbodies, parents before children once built
     std::vector<Collider*> colliders_;  // enabled colliders
     std::vector<Joint*> joints_;        // enabled joints
     bool listGaps_ = false;
+    std::vector<Rigidbody*> changedBodies_;    // fields set (or a rebuild to weigh) since the last step
+    std::vector<Collider*> changedColliders_;  // fields set, or moved by code, since the last step
+    std::uint64_t seenCodeMoves_ = ~0ull;      // Transform::codeMovesAnywhere() at the last look
+    bool drivesPending_ = false;               // a query placed a kinematic body the step will sweep
     double stepSec_ = kFixedStepSec;
     bool structureDirty_ = false;
     bool emptiedBodies_ = false;  // bodies have been destroyed since the world was made
@@ -230,15 +245,24 @@ class Rigidbody final : public Component {
 public:
     enum class ForceMode { Force, Impulse };
 
-    float mass = 1;  // the body's total mass; collider densities only share it out
-    float gravityScale = 1;
-    bool isKinematic = false;
-    bool freezePositionX = false;
-    bool freezePositionY = false;
-    bool freezeRotation = false;
-    float linearDamping = 0;
-    float angularDamping = 0.05f;
-    bool simulated = true;
+    float mass() const { return mass_; }  // the body's total mass; collider densities only share it out
+    float gravityScale() const { return gravityScale_; }
+    bool isKinematic() const { return isKinematic_; }
+    bool freezePositionX() const { return freezePositionX_; }
+    bool freezePositionY() const { return freezePositionY_; }
+    bool freezeRotation() const { return freezeRotation_; }
+    float linearDamping() const { return linearDamping_; }
+    float angularDamping() const { return angularDamping_; }
+    bool simulated() const { return simulated_; }
+    void setMass(float v) { change(mass_, v); }
+    void setGravityScale(float v) { change(gravityScale_, v); }
+    void setKinematic(bool v) { change(isKinematic_, v); }
+    void setFreezePositionX(bool v) { change(freezePositionX_, v); }
+    void setFreezePositionY(bool v) { change(freezePositionY_, v); }
+    void setFreezeRotation(bool v) { change(freezeRotation_, v); }
+    void setLinearDamping(float v) { change(linearDamping_, v); }
+    void setAngularDamping(float v) { change(angularDamping_, v); }
+    void setSimulated(bool v) { change(simulated_, v); }
 
     Vec2 velocity() const;
     void setVelocity(Vec2 v);
@@ -263,8 +287,27 @@ public:
 private:
     friend class PhysicsWorld;
     b2Body* ensureBody() const;
+    template <class V>
+    void change(V& field, V value) {
+        if (field == value) return;
+        field = value;
+        changed();
+    }
+    void changed();
 
+    float mass_ = 1;
+    float gravityScale_ = 1;
+    bool isKinematic_ = false;
+    bool freezePositionX_ = false;
+    bool freezePositionY_ = false;
+    bool freezeRotation_ = false;
+    float linearDamping_ = 0;
+    float angularDamping_ = 0.05f;
+    bool simulated_ = true;
+
+    PhysicsWorld* world_ = nullptr;  // the world whose lists hold it
     std::size_t listSlot_ = kUnlisted;
+    bool queued_ = false;            // waits in the world's list of changed bodies
     b2Body* body_ = nullptr;
     b2Joint* freezeJoint_ = nullptr;
     std::vector<Collider*> carried_;  // colliders whose fixtures its body holds
@@ -308,15 +351,22 @@ class Collider : public Component {
 public:
     Collider();
 
-    bool isTrigger = false;
-    float density = 1;
-    float friction = 0.4f;
-    float bounciness = 0;
-    int layer = 0;  // 0 to 31, for query layer masks
+    bool isTrigger() const { return isTrigger_; }
+    float density() const { return density_; }
+    float friction() const { return friction_; }
+    float bounciness() const { return bounciness_; }
+    int layer() const { return layer_; }  // 0 to 31, for query layer masks
     // Solid colliders of one layer that all set this pass through one another (snowflakes
     // that should not knock each other out); they still meet everything else.
-    bool ignoreSameLayer = false;
-    Vec2 offset;
+    bool ignoreSameLayer() const { return ignoreSameLayer_; }
+    Vec2 offset() const { return offset_; }
+    void setTrigger(bool v) { change(isTrigger_, v); }
+    void setDensity(float v) { change(density_, v); }
+    void setFriction(float v) { change(friction_, v); }
+    void setBounciness(float v) { change(bounciness_, v); }
+    void setLayer(int v) { change(layer_, v); }
+    void setIgnoreSameLayer(bool v) { change(ignoreSameLayer_, v); }
+    void setOffset(Vec2 v) { change(offset_, v); }
 
     // The Rigidbody whose body carries this collider (this object's or the nearest
     // parent's), or null for a collider on a static body of its own.
@@ -334,10 +384,30 @@ public:
     // colliders here answer without building the key).
     virtual bool shapeKeyIs(const float* key, std::size_t n) const;
 
+protected:
+    // Sets a field and tells the world, which rebuilds the fixtures before the next step.
+    template <class V>
+    void change(V& field, V value) {
+        if (field == value) return;
+        field = std::move(value);
+        changed();
+    }
+    void changed();
+
 private:
     friend class PhysicsWorld;
+    bool isTrigger_ = false;
+    float density_ = 1;
+    float friction_ = 0.4f;
+    float bounciness_ = 0;
+    int layer_ = 0;
+    bool ignoreSameLayer_ = false;
+    Vec2 offset_;
+
     std::uint64_t serial_;
+    PhysicsWorld* world_ = nullptr;  // the world whose lists hold it
     std::size_t listSlot_ = kUnlisted;
+    bool queued_ = false;            // waits in the world's list of changed colliders
     std::vector<b2Fixture*> fixtures_;
     b2Body* ownBody_ = nullptr;       // static body when no Rigidbody carries it
     Rigidbody* carrier_ = nullptr;    // the Rigidbody whose body holds the fixtures
@@ -348,28 +418,40 @@ private:
 
 class BoxCollider : public Collider {
 public:
-    Vec2 size{1, 1};
+    Vec2 size() const { return size_; }
+    void setSize(Vec2 v) { change(size_, v); }
     void localShapes(LocalShapes& out) const override;
     void shapeKey(std::vector<float>& out) const override;
     bool shapeKeyIs(const float* key, std::size_t n) const override;
+
+private:
+    Vec2 size_{1, 1};
 };
 
 class CircleCollider : public Collider {
 public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void setRadius(float v) { change(radius_, v); }
     void localShapes(LocalShapes& out) const override;
     void shapeKey(std::vector<float>& out) const override;
     bool shapeKeyIs(const float* key, std::size_t n) const override;
+
+private:
+    float radius_ = 0.5f;
 };
 
 // A simple polygon (convex or not, either winding); concave ones and those with more
 // than eight points are cut into triangles.
 class PolygonCollider : public Collider {
 public:
-    std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    const std::vector<Vec2>& points() const { return points_; }
+    void setPoints(std::vector<Vec2> v) { change(points_, std::move(v)); }
     void localShapes(LocalShapes& out) const override;
     void shapeKey(std::vector<float>& out) const override;
     bool shapeKeyIs(const float* key, std::size_t n) const override;
+
+private:
+    std::vector<Vec2> points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
 };
 
 // ---------------- ConstantForce ----------------

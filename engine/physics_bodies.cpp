@@ -19,43 +19,43 @@ using namespace physics_detail;
 // ---------------- registration ----------------
 
 ENG_REGISTER_COMPONENT(Rigidbody, "Rigidbody") {
-    t.field("mass", &Rigidbody::mass);
-    t.field("gravityScale", &Rigidbody::gravityScale);
-    t.field("isKinematic", &Rigidbody::isKinematic);
-    t.field("freezePositionX", &Rigidbody::freezePositionX);
-    t.field("freezePositionY", &Rigidbody::freezePositionY);
-    t.field("freezeRotation", &Rigidbody::freezeRotation);
-    t.field("linearDamping", &Rigidbody::linearDamping);
-    t.field("angularDamping", &Rigidbody::angularDamping);
-    t.field("simulated", &Rigidbody::simulated);
+    t.field("mass", &Rigidbody::mass, &Rigidbody::setMass);
+    t.field("gravityScale", &Rigidbody::gravityScale, &Rigidbody::setGravityScale);
+    t.field("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setKinematic);
+    t.field("freezePositionX", &Rigidbody::freezePositionX, &Rigidbody::setFreezePositionX);
+    t.field("freezePositionY", &Rigidbody::freezePositionY, &Rigidbody::setFreezePositionY);
+    t.field("freezeRotation", &Rigidbody::freezeRotation, &Rigidbody::setFreezeRotation);
+    t.field("linearDamping", &Rigidbody::linearDamping, &Rigidbody::setLinearDamping);
+    t.field("angularDamping", &Rigidbody::angularDamping, &Rigidbody::setAngularDamping);
+    t.field("simulated", &Rigidbody::simulated, &Rigidbody::setSimulated);
 }
 
 namespace {
 template <class T>
 void colliderFields(TypeBuilder<T>& t) {
-    t.field("isTrigger", &Collider::isTrigger);
-    t.field("density", &Collider::density);
-    t.field("friction", &Collider::friction);
-    t.field("bounciness", &Collider::bounciness);
-    t.field("layer", &Collider::layer);
-    t.field("ignoreSameLayer", &Collider::ignoreSameLayer);
-    t.field("offset", &Collider::offset);
+    t.field("isTrigger", &Collider::isTrigger, &Collider::setTrigger);
+    t.field("density", &Collider::density, &Collider::setDensity);
+    t.field("friction", &Collider::friction, &Collider::setFriction);
+    t.field("bounciness", &Collider::bounciness, &Collider::setBounciness);
+    t.field("layer", &Collider::layer, &Collider::setLayer);
+    t.field("ignoreSameLayer", &Collider::ignoreSameLayer, &Collider::setIgnoreSameLayer);
+    t.field("offset", &Collider::offset, &Collider::setOffset);
 }
 }  // namespace
 
 ENG_REGISTER_COMPONENT(BoxCollider, "BoxCollider") {
     colliderFields(t);
-    t.field("size", &BoxCollider::size);
+    t.field("size", &BoxCollider::size, &BoxCollider::setSize);
 }
 
 ENG_REGISTER_COMPONENT(CircleCollider, "CircleCollider") {
     colliderFields(t);
-    t.field("radius", &CircleCollider::radius);
+    t.field("radius", &CircleCollider::radius, &CircleCollider::setRadius);
 }
 
 ENG_REGISTER_COMPONENT(PolygonCollider, "PolygonCollider") {
     colliderFields(t);
-    t.field("points", &PolygonCollider::points);
+    t.field("points", &PolygonCollider::points, &PolygonCollider::setPoints);
 }
 
 ENG_REGISTER_COMPONENT(ConstantForce, "ConstantForce") {
@@ -156,7 +156,15 @@ float Rigidbody::rotation() const {
     return b ? b->GetAngle() * kRadToDeg : transform().rotation();
 }
 
-void Rigidbody::clearConstraints() { freezePositionX = freezePositionY = freezeRotation = false; }
+void Rigidbody::clearConstraints() {
+    setFreezePositionX(false);
+    setFreezePositionY(false);
+    setFreezeRotation(false);
+}
+
+void Rigidbody::changed() {
+    if (world_) world_->bodyChanged(*this);
+}
 
 void Rigidbody::wakeUp() {
     if (b2Body* b = ensureBody()) b->SetAwake(true);
@@ -231,6 +239,10 @@ bool Collider::shapeKeyIs(const float* key, std::size_t n) const {
     return own.size() == n && std::equal(own.begin(), own.end(), key);
 }
 
+void Collider::changed() {
+    if (world_) world_->colliderChanged(*this);
+}
+
 void Collider::onEnable() { physics().colliderEnabled(*this); }
 
 void Collider::onDisable() {
@@ -238,33 +250,33 @@ void Collider::onDisable() {
 }
 
 void BoxCollider::localShapes(LocalShapes& out) const {
-    Vec2 h{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f};
-    out.polygons.push_back({offset + Vec2{-h.x, -h.y}, offset + Vec2{h.x, -h.y}, offset + Vec2{h.x, h.y}, offset + Vec2{-h.x, h.y}});
+    const Vec2 h{std::fabs(size_.x) * 0.5f, std::fabs(size_.y) * 0.5f}, o = offset();
+    out.polygons.push_back({o + Vec2{-h.x, -h.y}, o + Vec2{h.x, -h.y}, o + Vec2{h.x, h.y}, o + Vec2{-h.x, h.y}});
 }
 
-void BoxCollider::shapeKey(std::vector<float>& out) const { out.insert(out.end(), {size.x, size.y}); }
-bool BoxCollider::shapeKeyIs(const float* key, std::size_t n) const { return n == 2 && key[0] == size.x && key[1] == size.y; }
+void BoxCollider::shapeKey(std::vector<float>& out) const { out.insert(out.end(), {size_.x, size_.y}); }
+bool BoxCollider::shapeKeyIs(const float* key, std::size_t n) const { return n == 2 && key[0] == size_.x && key[1] == size_.y; }
 
-void CircleCollider::localShapes(LocalShapes& out) const { out.circles.push_back({offset, std::fabs(radius)}); }
+void CircleCollider::localShapes(LocalShapes& out) const { out.circles.push_back({offset(), std::fabs(radius_)}); }
 
-void CircleCollider::shapeKey(std::vector<float>& out) const { out.push_back(radius); }
-bool CircleCollider::shapeKeyIs(const float* key, std::size_t n) const { return n == 1 && key[0] == radius; }
+void CircleCollider::shapeKey(std::vector<float>& out) const { out.push_back(radius_); }
+bool CircleCollider::shapeKeyIs(const float* key, std::size_t n) const { return n == 1 && key[0] == radius_; }
 
 void PolygonCollider::localShapes(LocalShapes& out) const {
     std::vector<Vec2> moved;
-    for (Vec2 p : points) moved.push_back(p + offset);
+    for (Vec2 p : points_) moved.push_back(p + offset());
     out.polygons = convexPieces(std::move(moved));
 }
 
 void PolygonCollider::shapeKey(std::vector<float>& out) const {
-    out.push_back(static_cast<float>(points.size()));
-    for (Vec2 p : points) out.insert(out.end(), {p.x, p.y});
+    out.push_back(static_cast<float>(points_.size()));
+    for (Vec2 p : points_) out.insert(out.end(), {p.x, p.y});
 }
 
 bool PolygonCollider::shapeKeyIs(const float* key, std::size_t n) const {
-    if (n != 1 + 2 * points.size() || key[0] != static_cast<float>(points.size())) return false;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        if (key[1 + 2 * i] != points[i].x || key[2 + 2 * i] != points[i].y) return false;
+    if (n != 1 + 2 * points_.size() || key[0] != static_cast<float>(points_.size())) return false;
+    for (std::size_t i = 0; i < points_.size(); ++i)
+        if (key[1 + 2 * i] != points_[i].x || key[2 + 2 * i] != points_[i].y) return false;
     return true;
 }
 

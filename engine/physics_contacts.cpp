@@ -37,7 +37,7 @@ void PhysicsWorld::trackTriggers() {
     Finder finder;
     finder.out = &now;
     for (Collider* t : colliders_) {
-        if (!t->isTrigger) continue;
+        if (!t->isTrigger()) continue;
         finder.trigger = t;
         for (b2Fixture* f : t->fixtures_) {
             if (!f->GetBody()->IsEnabled()) continue;

@@ -33,11 +33,12 @@ float signedArea(const std::vector<Point>& p) {
 
 inline Collider* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
 
-// Sum of the transform versions from the object up to its root: it changes whenever code
-// touches the object's transform or any ancestor's (versions only grow).
+// Sum of the code versions of the transforms from the object up to its root: it changes
+// whenever code touches the object's transform or any ancestor's (versions only grow), and
+// not when the physics step writes a pose back.
 inline std::uint64_t chainVersion(const GameObject& g) {
     std::uint64_t sum = 0;
-    for (const GameObject* o = &g; o; o = o->parent()) sum += o->transform().version() + 1;
+    for (const GameObject* o = &g; o; o = o->parent()) sum += o->transform().codeVersion() + 1;
     return sum;
 }
 

@@ -15,8 +15,8 @@ using namespace physics_detail;
 namespace {
 
 bool passes(const Collider* c, const QueryFilter& f) {
-    if (!c || (c->isTrigger && !f.hitTriggers)) return false;
-    return ((f.layerMask >> (static_cast<unsigned>(c->layer) & 31u)) & 1u) != 0;
+    if (!c || (c->isTrigger() && !f.hitTriggers)) return false;
+    return ((f.layerMask >> (static_cast<unsigned>(c->layer()) & 31u)) & 1u) != 0;
 }
 
 // The sorting order a collider is drawn with: its object's sprite or the nearest parent's.

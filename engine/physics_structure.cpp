@@ -86,25 +86,43 @@ void PhysicsWorld::closeGaps() {
 
 void PhysicsWorld::rigidbodyEnabled(Rigidbody& rb) {
     enlist(bodies_, rb);
+    rb.world_ = this;
     structureDirty_ = true;
 }
 
 void PhysicsWorld::rigidbodyDisabled(Rigidbody& rb) {
     if (!delist(bodies_, rb)) return;
+    rb.world_ = nullptr;
+    if (rb.queued_) std::erase(changedBodies_, &rb);
+    rb.queued_ = false;
     destroyBody(rb);
     structureDirty_ = true;
 }
 
 void PhysicsWorld::colliderEnabled(Collider& c) {
     enlist(colliders_, c);
+    c.world_ = this;
     c.needsBuild_ = true;
     structureDirty_ = true;
 }
 
 void PhysicsWorld::colliderDisabled(Collider& c) {
     if (!delist(colliders_, c)) return;
+    c.world_ = nullptr;
+    if (c.queued_) std::erase(changedColliders_, &c);
+    c.queued_ = false;
     endTriggerPairsOf(c);
     destroyFixtures(c);
+}
+
+void PhysicsWorld::reweigh(Rigidbody& rb) {
+    rb.massDirty_ = true;
+    bodyChanged(rb);
+}
+
+void PhysicsWorld::refreeze(Rigidbody& rb) {
+    rb.freezeDirty_ = true;
+    bodyChanged(rb);
 }
 
 void PhysicsWorld::jointEnabled(Joint& j) {
@@ -128,15 +146,20 @@ void PhysicsWorld::flushStructure() {
     }
     std::stable_sort(bodies_.begin(), bodies_.end(), [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
     for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->listSlot_ = i;
+    // A new part of the structure may change any collider's carrier: all are looked at.
     for (Collider* c : colliders_) syncCollider(*c);
+    for (Collider* c : changedColliders_) c->queued_ = false;
+    changedColliders_.clear();
     for (Rigidbody* rb : bodies_) applyBodySettings(*rb);
+    for (Rigidbody* rb : changedBodies_) rb->queued_ = false;
+    changedBodies_.clear();
     for (Joint* j : joints_) syncJoint(*j);
 }
 
 void PhysicsWorld::createBody(Rigidbody& rb) {
     const Transform& t = rb.gameObject()->transform();
     b2BodyDef def;
-    def.type = rb.isKinematic ? b2_kinematicBody : b2_dynamicBody;
+    def.type = rb.isKinematic() ? b2_kinematicBody : b2_dynamicBody;
     def.position = toB2(t.position());
     def.angle = t.rotation() * kDegToRad;
     if (!finite(fromB2(def.position)) || !finite(def.angle)) {
@@ -174,18 +197,19 @@ void PhysicsWorld::destroyBody(Rigidbody& rb) {
 void PhysicsWorld::applyBodySettings(Rigidbody& rb) {
     b2Body* b = rb.body_;
     if (!b) return;
-    Rigidbody::Applied want{rb.mass,           rb.gravityScale,    rb.linearDamping,   rb.angularDamping, rb.isKinematic,
-                            rb.freezePositionX, rb.freezePositionY, rb.freezeRotation, rb.simulated};
+    Rigidbody::Applied want{rb.mass(),           rb.gravityScale(),    rb.linearDamping(),  rb.angularDamping(),
+                            rb.isKinematic(),    rb.freezePositionX(), rb.freezePositionY(), rb.freezeRotation(),
+                            rb.simulated()};
     if (!(want == rb.applied_)) {
-        b2BodyType type = rb.isKinematic ? b2_kinematicBody : b2_dynamicBody;
+        b2BodyType type = rb.isKinematic() ? b2_kinematicBody : b2_dynamicBody;
         if (b->GetType() != type) {
             b->SetType(type);
             rb.massDirty_ = rb.freezeDirty_ = true;
         }
-        b->SetGravityScale(rb.gravityScale);
-        b->SetLinearDamping(std::max(0.0f, rb.linearDamping));
-        b->SetAngularDamping(std::max(0.0f, rb.angularDamping));
-        if (b->IsEnabled() != rb.simulated) b->SetEnabled(rb.simulated);
+        b->SetGravityScale(rb.gravityScale());
+        b->SetLinearDamping(std::max(0.0f, rb.linearDamping()));
+        b->SetAngularDamping(std::max(0.0f, rb.angularDamping()));
+        if (b->IsEnabled() != rb.simulated()) b->SetEnabled(rb.simulated());
         if (want.freezeX != rb.applied_.freezeX || want.freezeY != rb.applied_.freezeY ||
             want.freezeRotation != rb.applied_.freezeRotation)
             rb.freezeDirty_ = true;
@@ -201,7 +225,7 @@ namespace {
 // buildCollider).
 float densityOf(b2Fixture* f) {
     auto* c = reinterpret_cast<const Collider*>(f->GetUserData().pointer);
-    return c ? std::max(0.0f, c->density) : 0.0f;
+    return c ? std::max(0.0f, c->density()) : 0.0f;
 }
 
 bool finiteMass(const b2MassData& md) { return finite(md.mass) && finite(md.I) && finite(fromB2(md.center)); }
@@ -225,7 +249,7 @@ void PhysicsWorld::applyMass(Rigidbody& rb) {
         center += md.mass * md.center;
         inertia += md.I;
     }
-    float target = rb.mass > 0 ? rb.mass : 1e-4f;
+    float target = rb.mass() > 0 ? rb.mass() : 1e-4f;
     if (!finite(target)) {
         log::error("Rigidbody on \"" + rb.gameObject()->path() + "\": a mass that is not a number is ignored");
         target = 1;
@@ -256,20 +280,20 @@ void PhysicsWorld::applyFreeze(Rigidbody& rb) {
         rb.freezeJoint_ = nullptr;
     }
     bool dynamic = b->GetType() == b2_dynamicBody;
-    bool fixedRotation = dynamic && rb.freezeRotation;
+    bool fixedRotation = dynamic && rb.freezeRotation();
     if (b->IsFixedRotation() != fixedRotation) {
         b->SetFixedRotation(fixedRotation);
         rb.massDirty_ = true;  // Box2D recomputes the mass on this change
     }
-    if (!dynamic || !(rb.freezePositionX || rb.freezePositionY)) return;
+    if (!dynamic || !(rb.freezePositionX() || rb.freezePositionY())) return;
     rb.frozenAt_ = fromB2(b->GetPosition());
-    if (rb.freezePositionX && rb.freezePositionY) {
+    if (rb.freezePositionX() && rb.freezePositionY()) {
         b2RevoluteJointDef def;
         def.Initialize(ground_, b, b->GetPosition());
         rb.freezeJoint_ = world_->CreateJoint(&def);
     } else {
         b2WheelJointDef def;  // a line: free along the axis, held across it
-        def.Initialize(ground_, b, b->GetPosition(), rb.freezePositionX ? b2Vec2(0, 1) : b2Vec2(1, 0));
+        def.Initialize(ground_, b, b->GetPosition(), rb.freezePositionX() ? b2Vec2(0, 1) : b2Vec2(1, 0));
         rb.freezeJoint_ = world_->CreateJoint(&def);
     }
 }
@@ -283,7 +307,7 @@ void PhysicsWorld::jointGone(b2Joint* j) {
     for (b2Body* b : {j->GetBodyA(), j->GetBodyB()})
         if (auto* rb = reinterpret_cast<Rigidbody*>(b->GetUserData().pointer); rb && rb->freezeJoint_ == j) {
             rb->freezeJoint_ = nullptr;
-            rb->freezeDirty_ = true;
+            refreeze(*rb);
         }
 }
 
@@ -314,8 +338,8 @@ void PhysicsWorld::syncCollider(Collider& c) {
     Rigidbody* carrier = carrierFor(g);
     const GameObject& frame = carrier ? *carrier->gameObject() : g;
     Pose pose = poseIn(g, frame);
-    const float settings[kSettingsKeySize] = {c.isTrigger ? 1.0f : 0.0f, c.ignoreSameLayer ? 1.0f + static_cast<float>(c.layer) : 0.0f,
-                                              c.density, c.friction, c.bounciness, c.offset.x, c.offset.y,
+    const float settings[kSettingsKeySize] = {c.isTrigger_ ? 1.0f : 0.0f, c.ignoreSameLayer_ ? 1.0f + static_cast<float>(c.layer_) : 0.0f,
+                                              c.density_, c.friction_, c.bounciness_, c.offset_.x, c.offset_.y,
                                               pose.pos.x, pose.pos.y, pose.rotDeg, pose.scale.x, pose.scale.y};
     // Compared in place every step: the key is only built again when something changed.
     const std::size_t shapeSize = c.key_.size() >= kSettingsKeySize ? c.key_.size() - kSettingsKeySize : 0;
@@ -328,16 +352,16 @@ void PhysicsWorld::syncCollider(Collider& c) {
         c.shapeKey(c.key_);
         c.key_.insert(c.key_.end(), settings, settings + kSettingsKeySize);
     }
-    if (!carrier && c.ownBody_) {
-        std::uint64_t chain = chainVersion(g);
+    std::uint64_t chain = chainVersion(g);
+    if (!carrier && c.ownBody_ && chain != c.syncedChain_) {
         Vec2 at = g.transform().position();
         float angle = g.transform().rotation() * kDegToRad;
-        if (chain != c.syncedChain_ && finite(at) && finite(angle)) {
-            c.syncedChain_ = chain;
+        if (finite(at) && finite(angle)) {
             c.ownBody_->SetTransform(toB2(at), angle);
             wakeAround(c.ownBody_);
         }
     }
+    c.syncedChain_ = chain;
 }
 
 void PhysicsWorld::destroyFixtures(Collider& c) {
@@ -346,7 +370,7 @@ void PhysicsWorld::destroyFixtures(Collider& c) {
         emptiedBodies_ = true;
     } else if (c.carrier_ && c.carrier_->body_) {
         for (b2Fixture* f : c.fixtures_) c.carrier_->body_->DestroyFixture(f);
-        c.carrier_->massDirty_ = true;
+        reweigh(*c.carrier_);
         c.carrier_->body_->SetAwake(true);
     }
     if (c.carrier_) std::erase(c.carrier_->carried_, &c);
@@ -362,7 +386,7 @@ void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
     b2Body* body;
     if (carrier) {
         body = carrier->body_;
-        carrier->massDirty_ = true;
+        reweigh(*carrier);
     } else {
         b2BodyDef def;
         def.position = toB2(g.transform().position());
@@ -384,12 +408,12 @@ void PhysicsWorld::buildCollider(Collider& c, Rigidbody* carrier) {
     // Box2D weighs bodies itself whenever a fixture with a density comes or goes, and stops
     // on masses it cannot turn (far off or huge shapes). applyMass weighs them instead.
     fd.density = 0;
-    const float weighDensity = c.density > 0 ? c.density : 1.0f;
-    fd.friction = c.friction;
-    fd.restitution = c.bounciness;
-    fd.isSensor = c.isTrigger;
+    const float weighDensity = c.density() > 0 ? c.density() : 1.0f;
+    fd.friction = c.friction();
+    fd.restitution = c.bounciness();
+    fd.isSensor = c.isTrigger();
     // A negative group never collides with itself: one group per layer.
-    if (c.ignoreSameLayer) fd.filter.groupIndex = static_cast<int16>(-1 - (c.layer & 31));
+    if (c.ignoreSameLayer()) fd.filter.groupIndex = static_cast<int16>(-1 - (c.layer() & 31));
     fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
 
     LocalShapes shapes;

@@ -2,6 +2,7 @@
 // bodies' poses written back after it.
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/log.h"
@@ -19,13 +20,58 @@ float wrapAngle(float radians) { return std::remainder(radians, 2.0f * kPi); }
 
 void PhysicsWorld::syncTransforms() { syncFromTransforms(false); }
 
+// Only what changed is looked at: bodies and colliders when code moved a transform
+// somewhere, the colliders and bodies whose fields were set, and kinematic bodies a query
+// placed (the step sweeps them from where they were).
 void PhysicsWorld::syncFromTransforms(bool forStep) {
     flushStructure();
-    for (Rigidbody* rb : bodies_)
-        if (rb->body_) syncBody(*rb, forStep);
-    for (Collider* c : colliders_) syncCollider(*c);
-    for (Rigidbody* rb : bodies_) applyBodySettings(*rb);
+    const bool codeMoved = Transform::codeMovesAnywhere() != seenCodeMoves_;
+    seenCodeMoves_ = Transform::codeMovesAnywhere();
+    if (codeMoved || (forStep && drivesPending_))
+        for (Rigidbody* rb : bodies_)
+            if (rb->body_) syncBody(*rb, forStep);
+    if (forStep) drivesPending_ = false;
+    if (codeMoved)
+        for (Collider* c : colliders_)
+            if (!c->queued_ && chainVersion(*c->gameObject()) != c->syncedChain_) colliderChanged(*c);
+    settleChanged();
     for (Joint* j : joints_) syncJoint(*j);
+}
+
+// In the order of the world's lists, as a pass over all of them would go.
+template <class T>
+void PhysicsWorld::sortByPlace(std::vector<T*>& changed) {
+    if (changed.size() > 1)
+        std::sort(changed.begin(), changed.end(), [](const T* a, const T* b) { return a->listSlot_ < b->listSlot_; });
+}
+
+void PhysicsWorld::settleChanged() {
+    sortByPlace(changedColliders_);
+    for (std::size_t i = 0; i < changedColliders_.size(); ++i) {  // a rebuild may add to the list
+        Collider* c = changedColliders_[i];
+        c->queued_ = false;
+        syncCollider(*c);
+    }
+    changedColliders_.clear();
+    sortByPlace(changedBodies_);
+    for (std::size_t i = 0; i < changedBodies_.size(); ++i) {
+        Rigidbody* rb = changedBodies_[i];
+        rb->queued_ = false;
+        applyBodySettings(*rb);
+    }
+    changedBodies_.clear();
+}
+
+void PhysicsWorld::bodyChanged(Rigidbody& rb) {
+    if (rb.queued_) return;
+    rb.queued_ = true;
+    changedBodies_.push_back(&rb);
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    if (c.queued_) return;
+    c.queued_ = true;
+    changedColliders_.push_back(&c);
 }
 
 void PhysicsWorld::syncBody(Rigidbody& rb, bool forStep) {
@@ -69,6 +115,7 @@ void PhysicsWorld::syncBody(Rigidbody& rb, bool forStep) {
                 rb.driveToPos_ = fromB2(target);
                 rb.driveToAngle_ = fromAngle + turn;
                 b->SetTransform(target, fromAngle + turn);
+                drivesPending_ = true;
             }
             return;
         }
@@ -77,7 +124,7 @@ void PhysicsWorld::syncBody(Rigidbody& rb, bool forStep) {
     b->SetTransform(target, targetAngle);
     b->SetAwake(true);
     wakeAround(b);
-    if (rb.freezePositionX || rb.freezePositionY) rb.freezeDirty_ = true;  // hold it where it was put
+    if (rb.freezePositionX() || rb.freezePositionY()) refreeze(rb);  // hold it where it was put
     rb.writtenPos_ = fromB2(target);
     rb.writtenAngle_ = targetAngle;
 }
@@ -118,12 +165,12 @@ void PhysicsWorld::holdFrozenAxes() {
         if (!b || !rb->freezeJoint_) continue;
         b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
         bool off = false;
-        if (rb->freezePositionX && p.x != rb->frozenAt_.x) {
+        if (rb->freezePositionX() && p.x != rb->frozenAt_.x) {
             p.x = rb->frozenAt_.x;
             v.x = 0;
             off = true;
         }
-        if (rb->freezePositionY && p.y != rb->frozenAt_.y) {
+        if (rb->freezePositionY() && p.y != rb->frozenAt_.y) {
             p.y = rb->frozenAt_.y;
             v.y = 0;
             off = true;
@@ -134,22 +181,20 @@ void PhysicsWorld::holdFrozenAxes() {
     }
 }
 
+// The write-back is no move by code: it leaves the code versions as they are, so the next
+// step finds nothing to bring over from it.
 void PhysicsWorld::writeBack() {
     for (Rigidbody* rb : bodies_) {  // parents first, so children are placed under their new poses
         b2Body* b = rb->body_;
         if (!b) continue;
-        GameObject& g = *rb->gameObject();
+        rb->stepped_ = true;
         Vec2 p = fromB2(b->GetPosition());
         float a = b->GetAngle();
-        bool bodyMoved = p != rb->writtenPos_ || a != rb->writtenAngle_;
-        if (bodyMoved || chainVersion(g) != rb->syncedChain_) {
-            g.transform().setRotation(a * kRadToDeg);
-            g.transform().setPosition(p);
-            rb->writtenPos_ = p;
-            rb->writtenAngle_ = a;
-        }
-        rb->syncedChain_ = chainVersion(g);
-        rb->stepped_ = true;
+        // A body below another follows its parent's new pose even where it did not move itself.
+        if (p == rb->writtenPos_ && a == rb->writtenAngle_ && rb->depth_ == 0) continue;
+        rb->gameObject()->transform().placeFromPhysics(p, a * kRadToDeg);
+        rb->writtenPos_ = p;
+        rb->writtenAngle_ = a;
     }
 }
 

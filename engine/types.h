@@ -248,6 +248,34 @@ public:
         return *this;
     }
 
+    // A field read and written through the component's own accessors, so that the component
+    // hears of every write (scene loads, copies, the editor):
+    //   t.field("mass", &Rigidbody::mass, &Rigidbody::setMass);
+    template <class G, class C, class S, class CS>
+    TypeBuilder& field(const std::string& name, G (C::*get)() const, void (CS::*set)(S)) {
+        static_assert(std::is_base_of_v<C, T> && std::is_base_of_v<CS, T>);
+        using F = std::remove_cvref_t<G>;
+        static_assert(!IsRef<F>::value, "a reference is set once the whole file is built: register the member itself");
+        FieldInfo f;
+        f.name = name;
+        f.kind = FieldValue<F>::kind();
+        f.save = [get](const Component& c) { return FieldValue<F>::save((static_cast<const T&>(c).*get)()); };
+        f.load = [get, set](Component& c, const Json& j, FieldLoader& loader) {
+            T& self = static_cast<T&>(c);
+            F value = (self.*get)();
+            Codec<F>::load([&value]() { return &value; }, j, loader);
+            (self.*set)(std::move(value));
+        };
+        f.copy = [get, set](Component& dst, const Component& src, const CopyMap& map) {
+            T& self = static_cast<T&>(dst);
+            F value = (self.*get)();
+            Codec<F>::copy(value, (static_cast<const T&>(src).*get)(), map);
+            (self.*set)(std::move(value));
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     // A field naming an object the component makes copies of (see FieldInfo::copiedObject).
     template <class C>
     TypeBuilder& copiedField(const std::string& name, Ref<GameObject> C::*member) {

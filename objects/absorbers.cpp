@@ -29,7 +29,7 @@ void Absorber::start() {
         pt1 = pt2 = transform().position();
         return;
     }
-    const eng::Vec2 o = box->offset, s = box->size;
+    const eng::Vec2 o = box->offset(), s = box->size();
     const float grow = kReachBeyondBox;
     pt1 = transform().transformPoint({o.x - s.x / 2 - grow, o.y + s.y / 2 + grow});
     pt2 = transform().transformPoint({o.x + s.x / 2 + grow, o.y - s.y / 2 - grow});
@@ -91,7 +91,7 @@ void Absorber::swallow(eng::GameObject& g) {
     if (alreadySwallowed(g)) return;
     swallowed_.emplace_back(&g);
     if (auto* body = g.getComponent<eng::Rigidbody>()) {
-        body->mass = kSwallowedMass;
+        body->setMass(kSwallowedMass);
         letGo(*body);
     }
     const eng::Vec2 centre = transform().position();

@@ -46,7 +46,7 @@ void disableCircle(eng::GameObject& g) {
 }
 
 bool hasHarmingTrigger(const eng::Collider& other) {
-    return other.isTrigger && other.gameObject() && other.gameObject()->getComponent<Harmer>();
+    return other.isTrigger() && other.gameObject() && other.gameObject()->getComponent<Harmer>();
 }
 
 bool isBullet(const eng::Collider& other) { return other.gameObject() && other.gameObject()->getComponent<Bullet>(); }

@@ -110,14 +110,14 @@ void Bee::onCollisionEnter(const eng::Collision& collision) {
 // Every "explode" turns the bee over again; only the first one kills it.
 void Bee::explode() {
     eng::GameObject& g = *gameObject();
-    if (auto* circle = g.getComponent<eng::CircleCollider>()) circle->isTrigger = true;
+    if (auto* circle = g.getComponent<eng::CircleCollider>()) circle->setTrigger(true);
     if (auto* sprite = g.getComponent<eng::SpriteRenderer>()) sprite->tint = eng::Color::black(sprite->tint.a);
     if (auto* animator = g.getComponent<eng::Animator>()) {
         animator->setFloat(kWingsFloat, 0);
         animator->setTrigger("die");
     }
     if (auto* thrust = g.getComponent<eng::ConstantForce>()) thrust->setEnabled(false);
-    if (auto* body = g.getComponent<eng::Rigidbody>()) body->gravityScale = 1;
+    if (auto* body = g.getComponent<eng::Rigidbody>()) body->setGravityScale(1);
     transform().setLocalRotation(transform().localRotation() + 180);
     if (!isExplode) GameManager::getInstance().playSfx(kDeathSound, "", false);
     isExplode = true;
@@ -128,12 +128,12 @@ void Bee::explode() {
 // A dead bee falls until it is out of sight, then costs the physics step nothing more.
 void Bee::restWhenOutOfView() {
     auto* body = getComponent<eng::Rigidbody>();
-    if (!body || !body->simulated) return;
+    if (!body || !body->simulated()) return;
     const eng::Camera* camera = eng::Camera::main();
     const float viewBottom = camera ? camera->transform().position().y - camera->orthographicSize : -9.0f;
     if (transform().position().y > viewBottom - kRestBelowView) return;
     body->setVelocity({0, 0});
-    body->simulated = false;
+    body->setSimulated(false);
 }
 
 // ---------------- buzz ----------------

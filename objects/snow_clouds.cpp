@@ -17,7 +17,7 @@ void Cloud::start() {
         eng::log::error("Cloud \"" + gameObject()->path() + "\": no flake template \"snowcrisp\"; it does not snow");
         return;
     }
-    if (auto* body = model->getComponent<eng::Rigidbody>()) body->isKinematic = true;
+    if (auto* body = model->getComponent<eng::Rigidbody>()) body->setKinematic(true);
     model->transform().setPosition(kModelParking);
     snowCrisp = model;
     startRoutine(createCrisp());
@@ -36,7 +36,7 @@ eng::Routine Cloud::createCrisp() {
         const float x = eng::randomRange(at.x - w / kBandDivisor, at.x + w / kBandDivisor);
         flake->transform().setPosition({x, at.y});
         if (auto* body = flake->getComponent<eng::Rigidbody>()) {
-            body->isKinematic = false;
+            body->setKinematic(false);
             body->addForce(kFlakePush);
         }
         eng::destroy(flake, kFlakeLifeSec);

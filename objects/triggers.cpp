@@ -50,7 +50,7 @@ void WinTrigger::onTriggerEnter(eng::Collider& other) {
     auto* hero = group ? group->getComponent<Brellora::Hero>() : nullptr;
     if (hero && !GameData::getInstance().isFail) {
         auto* gate = getComponent<eng::Collider>();
-        hero->arrive(gate ? gameObject()->transform().transformPoint(gate->offset) : gameObject()->transform().position());
+        hero->arrive(gate ? gameObject()->transform().transformPoint(gate->offset()) : gameObject()->transform().position());
     }
     eng::destroy(gameObject());
 }
@@ -69,9 +69,9 @@ void StopTrigger::onTriggerEnter(eng::Collider& other) {
     eng::GameObject* g = other.gameObject();
     if (!g || g->name() != "balloon") return;
     if (auto* body = g->getComponent<eng::Rigidbody>()) {
-        body->freezePositionX = false;
-        body->freezePositionY = true;
-        body->freezeRotation = false;
+        body->setFreezePositionX(false);
+        body->setFreezePositionY(true);
+        body->setFreezeRotation(false);
     }
     eng::destroy(gameObject(), kRemoveAfterSec);  // the first contact's removal comes first
 }
@@ -152,7 +152,7 @@ void Hero::arrive(eng::Vec2 gateCentre) {
     if (!body) return;
     // The torso's collider (its body and head) is centred in the gate.
     auto* box = body->getComponent<eng::BoxCollider>();
-    restAt = gateCentre - (box ? box->offset : eng::Vec2{});
+    restAt = gateCentre - (box ? box->offset() : eng::Vec2{});
     isCaught = true;
 }
 

@@ -270,7 +270,7 @@ TEST_F(PhysicsTest, ShapesTooFarOffOrTooHeavyToWeighLeaveTheBodyWithoutStoppingT
                 {"type": "BoxCollider", "density": 3e38}, {"type": "BoxCollider", "density": 3e38, "offset": [0.5, 0]}]},
             {"name": "plain", "position": [-5, 0], "components": [{"type": "Rigidbody"}, {"type": "CircleCollider"}]})");
     rt.runFor(0.5);
-    body("plain")->mass = std::numeric_limits<float>::infinity();
+    body("plain")->setMass(std::numeric_limits<float>::infinity());
     rt.runFor(0.5);
     EXPECT_TRUE(log.contains("\"huge\": a shape too large or too dense to weigh is left out"));
     EXPECT_TRUE(log.contains("\"dense\": a shape too large or too dense to weigh is left out"));
@@ -372,7 +372,7 @@ TEST_F(PhysicsTest, AnAxisFrozenInFlightHoldsWhereItIsAndClearingReleasesIt) {
     load(R"({"name": "b", "components": [{"type": "Rigidbody"}, {"type": "CircleCollider"}]})");
     rt.runFor(0.5);
     Rigidbody* rb = body("b");
-    rb->freezePositionY = true;
+    rb->setFreezePositionY(true);
     rt.frame(0.02);
     float heldAt = obj("b")->transform().position().y;
     rt.runFor(0.5);
@@ -486,27 +486,30 @@ TEST_F(PhysicsTest, ColliderFieldsSetByCodeAfterStepsReshapeTheFixturesOnTheNext
     auto centre = [](const b2Fixture& f) { return static_cast<const b2CircleShape*>(f.GetShape())->m_p; };
     const Case cases[] = {
         {"radius", R"({"type": "CircleCollider", "radius": 0.5})",
-         [](GameObject& p) { p.getComponent<CircleCollider>()->radius = 1; },
+         [](GameObject& p) { p.getComponent<CircleCollider>()->setRadius(1); },
          [](const b2Fixture& f) { return f.GetShape()->m_radius == 1.0f; }},
         {"box size", R"({"type": "BoxCollider", "size": [1, 1]})",
-         [](GameObject& p) { p.getComponent<BoxCollider>()->size = {3, 1}; },
+         [](GameObject& p) { p.getComponent<BoxCollider>()->setSize({3, 1}); },
          [&](const b2Fixture& f) { return std::fabs(std::fabs(vertex(f, 0).x) - 1.5f) < 1e-5f; }},
         {"polygon point", R"({"type": "PolygonCollider", "points": [[0, 0], [1, 0], [0, 1]]})",
-         [](GameObject& p) { p.getComponent<PolygonCollider>()->points[1] = {4, 0}; },
+         [](GameObject& p) { auto* poly = p.getComponent<PolygonCollider>();
+             auto points = poly->points();
+             points[1] = {4, 0};
+             poly->setPoints(points); },
          [&](const b2Fixture& f) {
              auto* s = static_cast<const b2PolygonShape*>(f.GetShape());
              return std::any_of(s->m_vertices, s->m_vertices + s->m_count, [](b2Vec2 v) { return std::fabs(v.x - 4) < 1e-5f; });
          }},
-        {"friction", R"({"type": "CircleCollider"})", [](GameObject& p) { p.getComponent<CircleCollider>()->friction = 0.9f; },
+        {"friction", R"({"type": "CircleCollider"})", [](GameObject& p) { p.getComponent<CircleCollider>()->setFriction(0.9f); },
          [](const b2Fixture& f) { return f.GetFriction() == 0.9f; }},
-        {"bounciness", R"({"type": "CircleCollider"})", [](GameObject& p) { p.getComponent<CircleCollider>()->bounciness = 0.7f; },
+        {"bounciness", R"({"type": "CircleCollider"})", [](GameObject& p) { p.getComponent<CircleCollider>()->setBounciness(0.7f); },
          [](const b2Fixture& f) { return f.GetRestitution() == 0.7f; }},
-        {"trigger", R"({"type": "CircleCollider"})", [](GameObject& p) { p.getComponent<CircleCollider>()->isTrigger = true; },
+        {"trigger", R"({"type": "CircleCollider"})", [](GameObject& p) { p.getComponent<CircleCollider>()->setTrigger(true); },
          [](const b2Fixture& f) { return f.IsSensor(); }},
         {"layer", R"({"type": "CircleCollider", "layer": 2, "ignoreSameLayer": true})",
-         [](GameObject& p) { p.getComponent<CircleCollider>()->layer = 5; },
+         [](GameObject& p) { p.getComponent<CircleCollider>()->setLayer(5); },
          [](const b2Fixture& f) { return f.GetFilterData().groupIndex == -6; }},
-        {"offset", R"({"type": "CircleCollider"})", [](GameObject& p) { p.getComponent<CircleCollider>()->offset = {0, 2}; },
+        {"offset", R"({"type": "CircleCollider"})", [](GameObject& p) { p.getComponent<CircleCollider>()->setOffset({0, 2}); },
          [&](const b2Fixture& f) { return std::fabs(centre(f).y - 3) < 1e-5f; }},
         {"part moved in the body", R"({"type": "CircleCollider"})", [](GameObject& p) { p.transform().setLocalPosition({2, 1}); },
          [&](const b2Fixture& f) { return std::fabs(centre(f).x - 2) < 1e-5f; }},

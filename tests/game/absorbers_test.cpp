@@ -69,7 +69,7 @@ TEST(Absorbers, ATakenBodyGlidesInAtTenUnitsASecondAndGoesAfterAFifthOfASecond) 
         {"name": "rocks", "children": [)" + body("rock", 3, 0) + "]}"));
     eng::Ref<eng::GameObject> rock = L.rt.find("rock");
     ASSERT_TRUE(rock);
-    EXPECT_FLOAT_EQ(rock->getComponent<eng::Rigidbody>()->mass, 0.1f);
+    EXPECT_FLOAT_EQ(rock->getComponent<eng::Rigidbody>()->mass(), 0.1f);
     L.run(0.1);
     ASSERT_TRUE(rock);
     EXPECT_NEAR(rock->transform().position().x, 2, 0.2f) << "a third of the 0.3 s glide";
@@ -98,7 +98,7 @@ TEST(Absorbers, AHeroPartInTheTriggerBurstsTheBalloonsTakesTheWholeHeroAndTheLev
     L.rt.frame(rig::kFrameSec);
     for (auto* b : L.anyAt("hero")->getComponentsInChildren<Brellora::Balloon>()) EXPECT_TRUE(b->burst());
     EXPECT_EQ(L.sounds("balloon"), 2);
-    EXPECT_FLOAT_EQ(L.anyAt("hero/torso")->getComponent<eng::Rigidbody>()->mass, 0.1f);
+    EXPECT_FLOAT_EQ(L.anyAt("hero/torso")->getComponent<eng::Rigidbody>()->mass(), 0.1f);
     EXPECT_FALSE(L.gd().isFail) << "the absorber itself reports nothing";
     L.run(0.25);
     EXPECT_TRUE(L.anyAt("hero")->children().empty()) << "every child of the hero is gone";

@@ -222,7 +222,7 @@ TEST_F(Balloons, PressingTheHeroReleasesTheBalloonsUnlessAPanelHoldsTheGame) {
     };
     auto frozen = [&](int i) {
         auto* rb = at(i)->getComponent<eng::Rigidbody>();
-        return rb->freezePositionX && rb->freezePositionY && rb->freezeRotation;
+        return rb->freezePositionX() && rb->freezePositionY() && rb->freezeRotation();
     };
     L.run(1.1);  // the fade's mask is gone
     L.gd().lockGame(true, false);

@@ -133,10 +133,10 @@ TEST_F(Bees, ExplodeKillsTheBeeAndEveryFurtherExplodeTurnsItOverAgain) {
     eng::GameObject& g = beeObject();
     g.sendMessage("explode");
     EXPECT_TRUE(bee().dead());
-    EXPECT_TRUE(g.getComponent<eng::CircleCollider>()->isTrigger);
+    EXPECT_TRUE(g.getComponent<eng::CircleCollider>()->isTrigger());
     EXPECT_EQ(g.getComponent<eng::SpriteRenderer>()->tint.r, 0);
     EXPECT_FALSE(g.getComponent<eng::ConstantForce>()->enabled());
-    EXPECT_EQ(g.getComponent<eng::Rigidbody>()->gravityScale, 1);
+    EXPECT_EQ(g.getComponent<eng::Rigidbody>()->gravityScale(), 1);
     EXPECT_NEAR(g.transform().rotation(), 180, 1e-3);
     EXPECT_EQ(L.sounds("hit"), 1);
 
@@ -159,12 +159,12 @@ TEST_F(Bees, ADeadBeeFallsOutOfViewAndThenRestsThere) {
     auto* body = g.getComponent<eng::Rigidbody>();
     g.sendMessage("explode");
     L.run(1);
-    EXPECT_TRUE(body->simulated) << "still falling in view at y " << g.transform().position().y;
+    EXPECT_TRUE(body->simulated()) << "still falling in view at y " << g.transform().position().y;
     L.run(7);  // a dead bee sinks at about 4 units a second
     const eng::Vec2 rest = g.transform().position();
     EXPECT_LT(rest.y, -9 - Bee::kRestBelowView) << "below the view";
     EXPECT_GT(rest.y, -9 - Bee::kRestBelowView - 1) << "and laid to rest soon after it left it";
-    EXPECT_FALSE(body->simulated);
+    EXPECT_FALSE(body->simulated());
     L.run(2);
     EXPECT_EQ(g.transform().position().y, rest.y) << "a resting bee no longer falls";
     EXPECT_NE(L.anyAt("bee"), nullptr) << "and is still there";

@@ -137,7 +137,7 @@ TEST(SnowClouds, TwentyFiveFlakesASecondFallFromTheMiddleOfTheCloudAndMeltWithin
     auto* cloud = L.anyAt("cloud")->getComponent<Cloud>();
     ASSERT_NE(cloud->model(), nullptr);
     EXPECT_EQ(cloud->model()->transform().position(), (eng::Vec2{-10000, 0}));
-    EXPECT_TRUE(cloud->model()->getComponent<eng::Rigidbody>()->isKinematic);
+    EXPECT_TRUE(cloud->model()->getComponent<eng::Rigidbody>()->isKinematic());
     auto flakes = [&] {
         std::vector<eng::GameObject*> out;
         for (auto& child : L.anyAt("cloud")->children()) out.push_back(child.get());
@@ -157,7 +157,7 @@ TEST(SnowClouds, TwentyFiveFlakesASecondFallFromTheMiddleOfTheCloudAndMeltWithin
         // The band is the sprite's own width over 2.4 each side.
         EXPECT_LE(std::abs(f->transform().position().x - 2), 4.8f / 2.4f + 1e-4f);
         EXPECT_LE(f->transform().position().y, 5) << "falling";
-        EXPECT_FALSE(f->getComponent<eng::Rigidbody>()->isKinematic);
+        EXPECT_FALSE(f->getComponent<eng::Rigidbody>()->isKinematic());
     }
 }
 

@@ -85,10 +85,10 @@ TEST(StopTrigger, FreezesOnlyTheHeightOfBalloonsEnteringWithinASecond) {
         if (root->name() == "balloon") bodies.push_back(root->getComponent<eng::Rigidbody>());
     ASSERT_EQ(bodies.size(), 3u);
     for (auto* rb : bodies) {
-        rb->isKinematic = false;
-        rb->gravityScale = 0;
-        rb->freezeRotation = true;
-        rb->freezePositionX = false;
+        rb->setKinematic(false);
+        rb->setGravityScale(0);
+        rb->setFreezeRotation(true);
+        rb->setFreezePositionX(false);
     }
     auto enter = [&](int i) {
         bodies[static_cast<std::size_t>(i)]->transform().setPosition({-4.0f + 4.0f * static_cast<float>(i), 5});
@@ -98,15 +98,15 @@ TEST(StopTrigger, FreezesOnlyTheHeightOfBalloonsEnteringWithinASecond) {
     L.run(0.6);
     enter(1);
     for (int i : {0, 1}) {
-        EXPECT_TRUE(bodies[static_cast<std::size_t>(i)]->freezePositionY) << i;
-        EXPECT_FALSE(bodies[static_cast<std::size_t>(i)]->freezePositionX) << i;
-        EXPECT_FALSE(bodies[static_cast<std::size_t>(i)]->freezeRotation) << i;
+        EXPECT_TRUE(bodies[static_cast<std::size_t>(i)]->freezePositionY()) << i;
+        EXPECT_FALSE(bodies[static_cast<std::size_t>(i)]->freezePositionX()) << i;
+        EXPECT_FALSE(bodies[static_cast<std::size_t>(i)]->freezeRotation()) << i;
     }
     L.run(0.4);
     EXPECT_EQ(L.anyAt("ceiling"), nullptr);  // a second after the first balloon
     enter(2);
-    EXPECT_FALSE(bodies[2]->freezePositionY);
-    EXPECT_TRUE(bodies[2]->freezeRotation);
+    EXPECT_FALSE(bodies[2]->freezePositionY());
+    EXPECT_TRUE(bodies[2]->freezeRotation());
 }
 
 TEST(Safebox, TellsWhatEntersAndLeavesThatItIsSafe) {
