@@ -177,6 +177,7 @@ private:
     void makeWorld();
     void renewIfEmptied();
     void createBody(Rigidbody& rb);
+    void sortBodiesByDepth();
     void destroyBody(Rigidbody& rb);
     void buildCollider(Collider& c, Rigidbody* carrier);
     void destroyFixtures(Collider& c);
@@ -221,6 +222,21 @@ private:
     static void sortByPlace(std::vector<T*>& changed);
     void closeGaps();
     std::vector<Rigidbody*> bodies_;    // enabled Rigidbodies, parents before children once built
+    // What a step reads and writes of each enabled Rigidbody, side by side in one array
+    // (steps_[i] is bodies_[i]'s): the write-back walks it without visiting the components.
+    struct BodyStep {
+        b2Body* body = nullptr;  // null until its body is made, and once it left
+        Transform* transform = nullptr;
+        Vec2 writtenPos;         // the pose last written to or taken from the transform
+        float writtenAngle = 0;  // radians
+        bool nested = false;     // below another object: its local pose follows the parent's
+        bool holdsAxes = false;  // a joint holds a frozen axis
+        bool stepped = false;    // has been through a step since its body was made
+    };
+    std::vector<BodyStep> steps_;
+    BodyStep& stepOf(const Rigidbody& rb);
+    void closeUpBodies();
+    std::vector<Rigidbody*> drives_;    // kinematic bodies swept to a code move in this step
     std::vector<Collider*> colliders_;  // enabled colliders
     std::vector<Joint*> joints_;        // enabled joints
     bool listGaps_ = false;
@@ -313,7 +329,6 @@ private:
     std::vector<Collider*> carried_;  // colliders whose fixtures its body holds
     Vec2 frozenAt_;           // where the frozen axes hold the body
     int depth_ = 0;
-    bool stepped_ = false;    // has been through a step since its body was made
     bool massDirty_ = true;
     bool freezeDirty_ = true;
     bool driven_ = false;     // kinematic: carries a code move through this step
@@ -331,8 +346,6 @@ private:
         bool operator==(const Applied&) const = default;
     } applied_;
     std::uint64_t syncedChain_ = ~0ull;  // chain version when body and transform last agreed
-    Vec2 writtenPos_;
-    float writtenAngle_ = 0;
 };
 
 // ---------------- colliders ----------------
@@ -563,6 +576,8 @@ private:
     Vec2 grabLocal_;  // grabbed point in the body's frame (unscaled)
     Vec2 target_;
 };
+
+inline PhysicsWorld::BodyStep& PhysicsWorld::stepOf(const Rigidbody& rb) { return steps_[rb.listSlot_]; }
 
 // ---------------- free functions ----------------
 

@@ -76,21 +76,40 @@ void PhysicsWorld::closeUp(std::vector<T*>& list) {
     list.resize(kept);
 }
 
+// The bodies and their step records close up together.
+void PhysicsWorld::closeUpBodies() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < bodies_.size(); ++i)
+        if (Rigidbody* rb = bodies_[i]) {
+            rb->listSlot_ = kept;
+            bodies_[kept] = rb;
+            steps_[kept++] = steps_[i];
+        }
+    bodies_.resize(kept);
+    steps_.resize(kept);
+}
+
 void PhysicsWorld::closeGaps() {
     if (!listGaps_) return;
     listGaps_ = false;
-    closeUp(bodies_);
+    closeUpBodies();
     closeUp(colliders_);
     closeUp(joints_);
 }
 
 void PhysicsWorld::rigidbodyEnabled(Rigidbody& rb) {
+    const std::size_t before = bodies_.size();
     enlist(bodies_, rb);
+    if (bodies_.size() > before) {
+        steps_.emplace_back();
+        steps_.back().transform = &rb.gameObject()->transform();
+    }
     rb.world_ = this;
     structureDirty_ = true;
 }
 
 void PhysicsWorld::rigidbodyDisabled(Rigidbody& rb) {
+    if (rb.listSlot_ < steps_.size() && bodies_[rb.listSlot_] == &rb) steps_[rb.listSlot_] = {};
     if (!delist(bodies_, rb)) return;
     rb.world_ = nullptr;
     if (rb.queued_) std::erase(changedBodies_, &rb);
@@ -113,6 +132,18 @@ void PhysicsWorld::colliderDisabled(Collider& c) {
     c.queued_ = false;
     endTriggerPairsOf(c);
     destroyFixtures(c);
+}
+
+void PhysicsWorld::bodyChanged(Rigidbody& rb) {
+    if (rb.queued_ || rb.listSlot_ == kUnlisted) return;
+    rb.queued_ = true;
+    changedBodies_.push_back(&rb);
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    if (c.queued_ || c.listSlot_ == kUnlisted) return;
+    c.queued_ = true;
+    changedColliders_.push_back(&c);
 }
 
 void PhysicsWorld::reweigh(Rigidbody& rb) {
@@ -142,10 +173,10 @@ void PhysicsWorld::flushStructure() {
     renewIfEmptied();
     for (Rigidbody* rb : bodies_) {
         rb->depth_ = depthOf(*rb->gameObject());
+        stepOf(*rb).nested = rb->depth_ > 0;
         if (!rb->body_) createBody(*rb);
     }
-    std::stable_sort(bodies_.begin(), bodies_.end(), [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
-    for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->listSlot_ = i;
+    sortBodiesByDepth();
     // A new part of the structure may change any collider's carrier: all are looked at.
     for (Collider* c : colliders_) syncCollider(*c);
     for (Collider* c : changedColliders_) c->queued_ = false;
@@ -154,6 +185,18 @@ void PhysicsWorld::flushStructure() {
     for (Rigidbody* rb : changedBodies_) rb->queued_ = false;
     changedBodies_.clear();
     for (Joint* j : joints_) syncJoint(*j);
+}
+
+void PhysicsWorld::sortBodiesByDepth() {
+    std::vector<std::pair<Rigidbody*, BodyStep>> both;
+    both.reserve(bodies_.size());
+    for (std::size_t i = 0; i < bodies_.size(); ++i) both.emplace_back(bodies_[i], steps_[i]);
+    std::stable_sort(both.begin(), both.end(), [](const auto& a, const auto& b) { return a.first->depth_ < b.first->depth_; });
+    for (std::size_t i = 0; i < both.size(); ++i) {
+        bodies_[i] = both[i].first;
+        steps_[i] = both[i].second;
+        bodies_[i]->listSlot_ = i;
+    }
 }
 
 void PhysicsWorld::createBody(Rigidbody& rb) {
@@ -170,12 +213,15 @@ void PhysicsWorld::createBody(Rigidbody& rb) {
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);
     rb.applied_ = {};
-    rb.stepped_ = false;
     rb.massDirty_ = rb.freezeDirty_ = true;
     rb.driven_ = rb.hasDriveFrom_ = false;
     rb.syncedChain_ = chainVersion(*rb.gameObject());
-    rb.writtenPos_ = fromB2(def.position);
-    rb.writtenAngle_ = def.angle;
+    BodyStep& step = stepOf(rb);
+    step.body = rb.body_;
+    step.stepped = false;
+    step.holdsAxes = false;
+    step.writtenPos = fromB2(def.position);
+    step.writtenAngle = def.angle;
 }
 
 void PhysicsWorld::destroyBody(Rigidbody& rb) {
@@ -279,6 +325,7 @@ void PhysicsWorld::applyFreeze(Rigidbody& rb) {
         world_->DestroyJoint(rb.freezeJoint_);
         rb.freezeJoint_ = nullptr;
     }
+    stepOf(rb).holdsAxes = false;
     bool dynamic = b->GetType() == b2_dynamicBody;
     bool fixedRotation = dynamic && rb.freezeRotation();
     if (b->IsFixedRotation() != fixedRotation) {
@@ -296,6 +343,7 @@ void PhysicsWorld::applyFreeze(Rigidbody& rb) {
         def.Initialize(ground_, b, b->GetPosition(), rb.freezePositionX() ? b2Vec2(0, 1) : b2Vec2(1, 0));
         rb.freezeJoint_ = world_->CreateJoint(&def);
     }
+    stepOf(rb).holdsAxes = true;
 }
 
 void PhysicsWorld::jointGone(b2Joint* j) {
@@ -307,6 +355,7 @@ void PhysicsWorld::jointGone(b2Joint* j) {
     for (b2Body* b : {j->GetBodyA(), j->GetBodyB()})
         if (auto* rb = reinterpret_cast<Rigidbody*>(b->GetUserData().pointer); rb && rb->freezeJoint_ == j) {
             rb->freezeJoint_ = nullptr;
+            if (rb->listSlot_ != kUnlisted) stepOf(*rb).holdsAxes = false;
             refreeze(*rb);
         }
 }

@@ -62,17 +62,6 @@ void PhysicsWorld::settleChanged() {
     changedBodies_.clear();
 }
 
-void PhysicsWorld::bodyChanged(Rigidbody& rb) {
-    if (rb.queued_) return;
-    rb.queued_ = true;
-    changedBodies_.push_back(&rb);
-}
-
-void PhysicsWorld::colliderChanged(Collider& c) {
-    if (c.queued_) return;
-    c.queued_ = true;
-    changedColliders_.push_back(&c);
-}
 
 void PhysicsWorld::syncBody(Rigidbody& rb, bool forStep) {
     b2Body* b = rb.body_;
@@ -88,7 +77,8 @@ void PhysicsWorld::syncBody(Rigidbody& rb, bool forStep) {
         return;
     }
 
-    if (b->GetType() == b2_kinematicBody && rb.stepped_) {
+    BodyStep& step = stepOf(rb);
+    if (b->GetType() == b2_kinematicBody && step.stepped) {
         b2Vec2 from = rb.hasDriveFrom_ ? toB2(rb.driveFromPos_) : b->GetPosition();
         float fromAngle = rb.hasDriveFrom_ ? rb.driveFromAngle_ : b->GetAngle();
         if ((target - from).Length() <= kKinematicJumpLimit) {
@@ -102,6 +92,7 @@ void PhysicsWorld::syncBody(Rigidbody& rb, bool forStep) {
                 b->SetLinearVelocity(inv * (target - from));
                 b->SetAngularVelocity(turn * inv);
                 rb.driven_ = true;
+                drives_.push_back(&rb);
                 rb.hasDriveFrom_ = false;
                 rb.driveToPos_ = fromB2(target);
                 rb.driveToAngle_ = fromAngle + turn;
@@ -125,8 +116,8 @@ void PhysicsWorld::syncBody(Rigidbody& rb, bool forStep) {
     b->SetAwake(true);
     wakeAround(b);
     if (rb.freezePositionX() || rb.freezePositionY()) refreeze(rb);  // hold it where it was put
-    rb.writtenPos_ = fromB2(target);
-    rb.writtenAngle_ = targetAngle;
+    step.writtenPos = fromB2(target);
+    step.writtenAngle = targetAngle;
 }
 
 void PhysicsWorld::wakeAround(b2Body* body) {
@@ -147,22 +138,24 @@ void PhysicsWorld::wakeAround(b2Body* body) {
 }
 
 void PhysicsWorld::finishDrives() {
-    for (Rigidbody* rb : bodies_) {
+    for (Rigidbody* rb : drives_) {
         if (!rb->driven_ || !rb->body_) continue;
         rb->driven_ = false;
         rb->body_->SetTransform(toB2(rb->driveToPos_), rb->driveToAngle_);
         rb->body_->SetLinearVelocity(toB2(rb->savedVelocity_));
         rb->body_->SetAngularVelocity(rb->savedAngularVelocity_);
-        rb->writtenPos_ = rb->driveToPos_;
-        rb->writtenAngle_ = rb->driveToAngle_;
+        stepOf(*rb).writtenPos = rb->driveToPos_;
+        stepOf(*rb).writtenAngle = rb->driveToAngle_;
     }
+    drives_.clear();
 }
 
 // The joints hold frozen axes firmly but not exactly; the last bit is taken out here.
 void PhysicsWorld::holdFrozenAxes() {
-    for (Rigidbody* rb : bodies_) {
-        b2Body* b = rb->body_;
-        if (!b || !rb->freezeJoint_) continue;
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        b2Body* b = steps_[i].body;
+        if (!b || !steps_[i].holdsAxes) continue;
+        Rigidbody* rb = bodies_[i];
         b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
         bool off = false;
         if (rb->freezePositionX() && p.x != rb->frozenAt_.x) {
@@ -184,17 +177,16 @@ void PhysicsWorld::holdFrozenAxes() {
 // The write-back is no move by code: it leaves the code versions as they are, so the next
 // step finds nothing to bring over from it.
 void PhysicsWorld::writeBack() {
-    for (Rigidbody* rb : bodies_) {  // parents first, so children are placed under their new poses
-        b2Body* b = rb->body_;
-        if (!b) continue;
-        rb->stepped_ = true;
-        Vec2 p = fromB2(b->GetPosition());
-        float a = b->GetAngle();
+    for (BodyStep& s : steps_) {  // parents first, so children are placed under their new poses
+        if (!s.body) continue;
+        s.stepped = true;
+        Vec2 p = fromB2(s.body->GetPosition());
+        float a = s.body->GetAngle();
         // A body below another follows its parent's new pose even where it did not move itself.
-        if (p == rb->writtenPos_ && a == rb->writtenAngle_ && rb->depth_ == 0) continue;
-        rb->gameObject()->transform().placeFromPhysics(p, a * kRadToDeg);
-        rb->writtenPos_ = p;
-        rb->writtenAngle_ = a;
+        if (p == s.writtenPos && a == s.writtenAngle && !s.nested) continue;
+        s.transform->placeFromPhysics(p, a * kRadToDeg);
+        s.writtenPos = p;
+        s.writtenAngle = a;
     }
 }
 
