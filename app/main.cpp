@@ -46,6 +46,14 @@ std::string defaultPrefsPath() {
     return folder + "settings.db";
 }
 
+// Sprites drawn in a window are kept here for the next start; "" (nowhere) without a save
+// folder, and in the browser, whose save folder is copied to the page's storage on every sync.
+std::string spriteCacheFolder() {
+    if (eng::storage::commitsOnFrameThread()) return "";
+    const std::string folder = eng::storage::saveFolder();
+    return folder.empty() ? "" : folder + "sprite-cache";
+}
+
 std::unique_ptr<eng::Platform> makePlatform(const std::string& lang) {
     auto platform = std::make_unique<eng::DesktopPlatform>();
     if (lang == "en") platform->setSystemLanguage(eng::SystemLanguage::English);
@@ -150,7 +158,9 @@ int runGame(std::unique_ptr<Game> game) {
     for (auto& [key, value] : o.prefInts) rt.settings().setInt(key, value);
     for (auto& [key, value] : o.prefStrings) rt.settings().setString(key, value);
 
-    game->presentation = eng::installPresentation(rt, o.headless);
+    eng::PresentationStart start;
+    if (!o.headless) start = {scene, spriteCacheFolder()};
+    game->presentation = eng::installPresentation(rt, o.headless, start);
     if (!o.headless && !game->presentation) {
         std::cerr << "zephlume: no window could be opened. To play without one, run headless, for example:\n"
                      "  build/zephlume --headless --scene level1 --replay assets/replays/level1.txt --seconds 20 --report\n";

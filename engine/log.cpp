@@ -1,10 +1,13 @@
 #include "engine/log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace eng {
 namespace {
 bool gEcho = true;
+// Lines come from worker threads too (the settings writer, the sprite worker).
+std::mutex gLogMutex;
 std::vector<std::vector<LogLine>*>& sinks() {
     static std::vector<std::vector<LogLine>*> all;
     return all;
@@ -21,21 +24,28 @@ const char* prefix(LogLevel level) {
 
 namespace log {
 void write(LogLevel level, const std::string& text) {
+    std::lock_guard<std::mutex> lock(gLogMutex);
     for (auto* sink : sinks()) sink->push_back({level, text});
     if (gEcho) std::fprintf(stderr, "%s%s\n", prefix(level), text.c_str());
 }
 void info(const std::string& text) { write(LogLevel::Info, text); }
 void warn(const std::string& text) { write(LogLevel::Warning, text); }
 void error(const std::string& text) { write(LogLevel::Error, text); }
-void setEcho(bool echo) { gEcho = echo; }
+void setEcho(bool echo) {
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    gEcho = echo;
+}
 }  // namespace log
 
-LogCapture::LogCapture() : previousEcho_(gEcho) {
+LogCapture::LogCapture() {
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    previousEcho_ = gEcho;
     sinks().push_back(&lines_);
     gEcho = false;
 }
 
 LogCapture::~LogCapture() {
+    std::lock_guard<std::mutex> lock(gLogMutex);
     auto& all = sinks();
     for (auto it = all.begin(); it != all.end(); ++it) {
         if (*it == &lines_) {

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <mutex>
 
 #include "engine/audio.h"
 #include "engine/camera.h"
@@ -21,6 +23,7 @@
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/sprite_image.h"
+#include "engine/sprite_rasters.h"
 #include "engine/text_render.h"
 #include "engine/ui.h"
 
@@ -35,6 +38,8 @@ constexpr float kSpritePixelsPerUnit = 40.0f;
 // at, from 1x up to this, so a large or high-density window stays sharp and a 1280 x 720
 // one copies them unscaled. Off-screen they keep their own size.
 constexpr float kMaxWindowSvgScale = 2.0f;
+// The sprite cache on disk is trimmed to this after the first frame, oldest entries first.
+constexpr std::uintmax_t kSpriteCacheBytes = 192u << 20;
 // How long the notice that progress cannot be saved stays on screen.
 constexpr double kSaveNoticeSec = 6.0;
 // The sky behind a scene without a camera.
@@ -56,30 +61,6 @@ struct SpriteTexture {
 };
 
 namespace {
-// Looks at every pixel once, when the sprite is loaded: whether all are fully opaque and
-// whether all are one colour.
-void describePixels(SDL_Surface* image, SpriteTexture& out) {
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!s) return;
-    bool opaque = true, solid = true;
-    Uint32 first = s->w > 0 && s->h > 0 ? static_cast<const Uint32*>(s->pixels)[0] : 0;
-    if (SDL_LockSurface(s) == 0) {
-        for (int y = 0; y < s->h && (opaque || solid); ++y) {
-            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-            for (int x = 0; x < s->w; ++x) {
-                opaque = opaque && (row[x] >> 24) == 0xFF;
-                solid = solid && row[x] == first;
-            }
-        }
-        SDL_UnlockSurface(s);
-    }
-    out.opaque = opaque && s->w > 0 && s->h > 0;
-    out.solid = solid && s->w > 0 && s->h > 0;
-    auto channel = [&](int shift) { return static_cast<float>((first >> shift) & 0xFF) / 255.0f; };
-    out.colour = {channel(16), channel(8), channel(0), channel(24)};
-    SDL_FreeSurface(s);
-}
-
 // Untinted opaque images replace what is behind them; everything else blends.
 SDL_BlendMode blendFor(const SpriteTexture& tex, Uint8 alpha) {
     return tex.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
@@ -87,10 +68,12 @@ SDL_BlendMode blendFor(const SpriteTexture& tex, Uint8 alpha) {
 SDL_Color sdlColor(Color c) { return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; }
 }  // namespace
 
-// Sprite textures by name, each drawn once at the scale the screen shows it at.
+// Sprite textures by name, each drawn once at the scale the screen shows it at. In a window
+// the pixels come through the sprite rasters (drawn ahead on the worker, or read from the
+// cache on disk); off-screen they are drawn here.
 class SpriteCache {
 public:
-    explicit SpriteCache(SDL_Renderer* r) : renderer_(r) {}
+    SpriteCache(SDL_Renderer* r, SpriteRasters* rasters) : renderer_(r), rasters_(rasters) {}
     ~SpriteCache() { clear(); }
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
@@ -105,6 +88,7 @@ public:
         return it->second;
     }
     std::size_t loadedCount() const { return loaded_; }
+    float scale() const { return scale_; }
     // SVG images are drawn again, at `scale` times their size, when next used.
     void setScale(float scale) {
         if (scale == scale_) return;
@@ -117,17 +101,21 @@ public:
             if (s.texture) SDL_DestroyTexture(s.texture);
         sprites_.clear();
     }
+    SpriteRaster raster(const std::string& name) {
+        if (rasters_) return rasters_->take(name, scale_);
+        auto path = findSprite(name);
+        return path ? rasteriseSprite(name, *path, scale_, nullptr) : SpriteRaster{};
+    }
     SpriteTexture load(const std::string& name) {
         SpriteTexture out;
-        auto path = findSprite(name);
-        if (!path) return out;
-        SpriteImage image = loadSpriteImage(name, *path, scale_);
+        SpriteRaster image = raster(name);
         if (!image.surface) return out;
         out.width = image.size.x;
         out.height = image.size.y;
-        describePixels(image.surface, out);
+        out.opaque = image.opaque;
+        out.solid = image.solid;
+        out.colour = image.colour;
         out.texture = SDL_CreateTextureFromSurface(renderer_, image.surface);
-        SDL_FreeSurface(image.surface);
         if (!out.texture) {
             log::error("sprite \"" + name + "\": " + SDL_GetError());
             return out;
@@ -140,6 +128,7 @@ public:
     SDL_Renderer* renderer_;
 
 private:
+    SpriteRasters* rasters_;  // null off-screen
     float scale_ = 1;
     std::map<std::string, SpriteTexture> sprites_;
     std::size_t loaded_ = 0;
@@ -151,6 +140,7 @@ struct Presentation::Impl {
     SDL_Surface* surface = nullptr;       // headless: the off-screen frame
     SDL_Renderer* ownRenderer = nullptr;  // headless: the software renderer over it
     SDL_Renderer* renderer = nullptr;     // whichever draws
+    std::unique_ptr<SpriteRasters> rasters;  // in a window
     std::unique_ptr<SpriteCache> sprites;
     std::unique_ptr<TextRenderer> text;
     DrawList frame;                     // this frame's calls, recorded before they are drawn
@@ -162,6 +152,7 @@ struct Presentation::Impl {
         layers.reset();
         text.reset();
         sprites.reset();
+        rasters.reset();
         if (ownRenderer) SDL_DestroyRenderer(ownRenderer);
         if (surface) SDL_FreeSurface(surface);
     }
@@ -183,12 +174,15 @@ struct Presentation::Impl {
     void dropTextures();
 };
 
-Presentation::Presentation(std::unique_ptr<Window> window) : window_(std::move(window)), impl_(std::make_unique<Impl>()) {
+Presentation::Presentation(std::unique_ptr<Window> window, std::unique_ptr<SpriteRasters> rasters)
+    : window_(std::move(window)), impl_(std::make_unique<Impl>()) {
+    impl_->rasters = std::move(rasters);
     if (window_ && window_->ok()) {
         impl_->renderer = window_->renderer();  // letterboxed by the window
     } else {
         if (window_) log::error("presentation: the window cannot draw (" + window_->error() + "); drawing off-screen");
         window_.reset();
+        impl_->rasters.reset();
         impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         if (impl_->surface) impl_->ownRenderer = SDL_CreateSoftwareRenderer(impl_->surface);
         if (!impl_->ownRenderer) log::error(std::string("presentation: no off-screen surface: ") + SDL_GetError());
@@ -209,7 +203,7 @@ Presentation::Presentation(std::unique_ptr<Window> window) : window_(std::move(w
 void Presentation::Impl::startDrawing() {
     if (!renderer) return;
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    sprites = std::make_unique<SpriteCache>(renderer);
+    sprites = std::make_unique<SpriteCache>(renderer, rasters.get());
     text = std::make_unique<TextRenderer>(renderer, chooseFont(defaultFontCandidates()));
 }
 
@@ -574,10 +568,19 @@ void Presentation::onFrameEnd() {
         if (!firstFrameShown_) {
             firstFrameShown_ = true;
             log::info("first frame shown");
+            afterFirstFrame();
         }
     } else if (drawEveryFrame_) {
         drawFrame();
     }
+}
+
+// What the first frame did not need waits until it is shown: the window's icon and the
+// accelerometer, then the trim of the sprite cache on the worker.
+void Presentation::afterFirstFrame() {
+    window_->finishStart();
+    if (SpriteRasters* rasters = impl_->rasters.get())
+        rasters->post([rasters] { rasters->cache().trim(kSpriteCacheBytes); });
 }
 
 float Presentation::windowScale() const {
@@ -615,7 +618,11 @@ bool Presentation::screenshot(const std::string& path) {
             return false;
         }
     }
-    bool saved = IMG_SavePNG(shot, path.c_str()) == 0;
+    bool saved = false;
+    {
+        std::lock_guard<std::mutex> codec(imageCodecMutex());
+        saved = IMG_SavePNG(shot, path.c_str()) == 0;
+    }
     if (!saved) log::error("screenshot " + path + ": cannot be written: " + IMG_GetError());
     else log::info("screenshot written to " + path);
     if (shot != impl_->surface) SDL_FreeSurface(shot);
@@ -624,19 +631,25 @@ bool Presentation::screenshot(const std::string& path) {
 
 // ---------------- installing ----------------
 
-Presentation* installPresentation(Runtime& runtime, bool headless) {
+Presentation* installPresentation(Runtime& runtime, bool headless, const PresentationStart& start) {
     if (auto* existing = runtime.module<Presentation>()) return existing;
     if (!runtime.module<UIInput>()) runtime.addModule<UIInput>();
     if (!runtime.module<GuiOverlay>()) runtime.addModule<GuiOverlay>();
     std::unique_ptr<Window> window;
+    std::unique_ptr<SpriteRasters> rasters;
     if (!headless) {
+        // The first scene's sprites are drawn on the worker while SDL opens the window and
+        // its renderer, at the scale a window of the reference size shows them at.
+        rasters = std::make_unique<SpriteRasters>(start.spriteCacheFolder);
+        if (auto file = start.firstScene.empty() ? std::nullopt : runtime.sceneFilePath(start.firstScene))
+            rasters->prefetchScene(*file, 1.0f, runtime.assetRoots());
         window = std::make_unique<Window>(runtime);
         if (!window->ok()) {
             log::error("no window: " + window->error());
             return nullptr;
         }
     }
-    Presentation* p = runtime.addModule<Presentation>(std::move(window));
+    Presentation* p = runtime.addModule<Presentation>(std::move(window), std::move(rasters));
     if (!headless) p->impl_->audioOpened = openAudioDevice();
     return p;
 }

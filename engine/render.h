@@ -27,14 +27,22 @@
 #include <string>
 
 #include "engine/runtime.h"
+#include "engine/sprite_rasters.h"
 #include "engine/window.h"
 
 namespace eng {
 
+struct PresentationStart {
+    std::string firstScene;
+    std::string spriteCacheFolder;
+};
+
 class Presentation : public Module {
 public:
     // Draws into `window`, or into an off-screen surface when it is null.
-    explicit Presentation(std::unique_ptr<Window> window = nullptr);
+    // In a window, sprites come through `rasters` (the first scene's drawn ahead, the disk
+    // cache); off-screen they are drawn as they are first shown.
+    explicit Presentation(std::unique_ptr<Window> window = nullptr, std::unique_ptr<SpriteRasters> rasters = nullptr);
     ~Presentation() override;
 
     void onFrameEnd() override;  // draws the frame and shows it in the window
@@ -65,8 +73,9 @@ public:
     const FrameStats& lastFrame() const { return stats_; }
 
 private:
-    friend Presentation* installPresentation(Runtime& runtime, bool headless);
-    float windowScale() const;  // how much the window enlarges the reference screen (1 to 2)
+    friend Presentation* installPresentation(Runtime& runtime, bool headless, const PresentationStart& start);
+    float windowScale() const;
+    void afterFirstFrame();  // how much the window enlarges the reference screen (1 to 2)
     struct Impl;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Impl> impl_;
@@ -80,6 +89,8 @@ private:
 
 // Adds the presentation (and the UI input routing) to the runtime, once; with
 // `headless` false it opens a window and the sound device. Null when no window could open.
-Presentation* installPresentation(Runtime& runtime, bool headless);
+// In a window, the sprites of `start.firstScene` are drawn on a worker while the window
+// opens, and drawn sprites are kept in `start.spriteCacheFolder` ("": nowhere) for the next start.
+Presentation* installPresentation(Runtime& runtime, bool headless, const PresentationStart& start = {});
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <typeindex>
@@ -125,6 +126,9 @@ public:
     void setBuildList(std::vector<SceneEntry> scenes);
     const std::vector<SceneEntry>& buildList() const { return buildList_; }
     int buildIndexOf(const std::string& name) const;  // -1 when not in the build list
+    // The file a scene of the build list loads from; nothing when the name is not in the
+    // list or its file is not a .json file under assets/scenes.
+    std::optional<std::string> sceneFilePath(const std::string& name) const;
     // Why there is no build list (assets/scenes/build.json missing, unreadable or malformed,
     // naming the file and the folder looked in); empty when it was read. Told with every
     // scene name that cannot be found.
@@ -245,6 +249,7 @@ private:
     void callEnable(Component& c);
     void callDisable(Component& c);
     bool stageScene(int buildIndex, std::vector<std::unique_ptr<GameObject>>& out);
+    std::optional<std::string> sceneFilePath(const SceneEntry& entry) const;
     void commitScene(int buildIndex, std::vector<std::unique_ptr<GameObject>> objects);
     void goLive(GameObject* g);
     GameObject* attach(std::unique_ptr<GameObject> g, Transform* parent);

@@ -41,6 +41,18 @@ bool Runtime::fitsTheBound(const std::vector<std::unique_ptr<GameObject>>& objec
     return false;
 }
 
+std::optional<std::string> Runtime::sceneFilePath(const SceneEntry& entry) const {
+    auto rel = resources::normalizeName(entry.file);
+    if (!rel || rel->size() < 5 || rel->substr(rel->size() - 5) != ".json") return std::nullopt;
+    return resources::findIn(assetRoots_, "scenes/" + *rel).value_or(files::join(assetRoots_.front(), "scenes/" + *rel));
+}
+
+std::optional<std::string> Runtime::sceneFilePath(const std::string& name) const {
+    int index = buildIndexOf(name);
+    if (index < 0) return std::nullopt;
+    return sceneFilePath(buildList_[static_cast<std::size_t>(index)]);
+}
+
 bool Runtime::stageScene(int buildIndex, std::vector<std::unique_ptr<GameObject>>& out) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
         log::error("scene build index " + std::to_string(buildIndex) + " is not in the build list" +
@@ -48,13 +60,12 @@ bool Runtime::stageScene(int buildIndex, std::vector<std::unique_ptr<GameObject>
         return false;
     }
     const SceneEntry& entry = buildList_[static_cast<std::size_t>(buildIndex)];
-    auto rel = resources::normalizeName(entry.file);
-    if (!rel || rel->size() < 5 || rel->substr(rel->size() - 5) != ".json") {
+    auto file = sceneFilePath(entry);
+    if (!file) {
         log::error("scene \"" + entry.name + "\": its file \"" + entry.file + "\" is not a .json file under assets/scenes");
         return false;
     }
-    const std::string path =
-        resources::findIn(assetRoots_, "scenes/" + *rel).value_or(files::join(assetRoots_.front(), "scenes/" + *rel));
+    const std::string& path = *file;
     auto text = files::readAll(path);
     if (!text) {
         log::error("scene \"" + entry.name + "\": cannot read " + path + "; the current scene stays");

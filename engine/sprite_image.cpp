@@ -159,27 +159,46 @@ std::optional<Vec2> readSpriteImageSize(const std::string& name, const std::stri
     return declaredSize(name, file, *bytes, true);
 }
 
+std::mutex& imageCodecMutex() {
+    static std::mutex codec;
+    return codec;
+}
+
+std::optional<Vec2> spriteImageSizeOf(const std::string& name, const std::string& file, const std::string& bytes) {
+    return declaredSize(name, file, bytes, false);
+}
+
+RasterSize spriteRasterSize(const std::string& file, Vec2 size, float scale) {
+    if (!endsWith(file, ".svg")) return {static_cast<int>(size.x), static_cast<int>(size.y)};
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+    scale = std::min(scale, kMaxRasterSide / std::max(size.x, size.y));
+    return {std::max(1, static_cast<int>(std::lround(size.x * scale))),
+            std::max(1, static_cast<int>(std::lround(size.y * scale)))};
+}
+
 SpriteImage loadSpriteImage(const std::string& name, const std::string& file, float scale) {
-    SpriteImage out;
     auto bytes = readImageFile(name, file);
-    if (!bytes) return out;
-    const std::string& path = file;
-    auto size = declaredSize(name, path, *bytes, false);
+    if (!bytes) return {};
+    return loadSpriteImageBytes(name, file, *bytes, scale);
+}
+
+SpriteImage loadSpriteImageBytes(const std::string& name, const std::string& path, const std::string& bytes,
+                                 float scale) {
+    SpriteImage out;
+    auto size = declaredSize(name, path, bytes, false);
     if (!size) return out;
     out.size = *size;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         log::error("sprite \"" + name + "\": " + SDL_GetError());
         return out;
     }
+    std::lock_guard<std::mutex> codec(imageCodecMutex());
     if (endsWith(path, ".svg")) {
-        if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-        scale = std::min(scale, kMaxRasterSide / std::max(size->x, size->y));
-        int w = std::max(1, static_cast<int>(std::lround(size->x * scale)));
-        int h = std::max(1, static_cast<int>(std::lround(size->y * scale)));
+        RasterSize px = spriteRasterSize(path, *size, scale);
         // At its own size the image is drawn exactly as the SVG declares it.
-        bool ownSize = w == static_cast<int>(size->x) && h == static_cast<int>(size->y);
-        out.surface = ownSize ? IMG_LoadTyped_RW(rw, 0, "SVG") : IMG_LoadSizedSVG_RW(rw, w, h);
+        bool ownSize = px.w == static_cast<int>(size->x) && px.h == static_cast<int>(size->y);
+        out.surface = ownSize ? IMG_LoadTyped_RW(rw, 0, "SVG") : IMG_LoadSizedSVG_RW(rw, px.w, px.h);
     } else {
         out.surface = IMG_LoadTyped_RW(rw, 0, "PNG");
     }

@@ -4,6 +4,7 @@
 // Sizes past kMaxSpriteSide pixels a side are refused with a log line, and no image is
 // drawn larger than kMaxRasterSide a side, so a file that declares a huge size can cost
 // neither the memory nor the time of drawing it.
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -30,5 +31,23 @@ struct SpriteImage {
 // The image drawn at `scale` times its declared size (an SVG is drawn at that size, a PNG
 // keeps its own pixels), at most kMaxRasterSide a side. Failures are logged.
 SpriteImage loadSpriteImage(const std::string& name, const std::string& file, float scale);
+// The same from the file's bytes, already read.
+SpriteImage loadSpriteImageBytes(const std::string& name, const std::string& file, const std::string& bytes,
+                                 float scale);
+
+// Held while SDL_image reads or writes an image: it keeps state of its own that threads
+// must not share unguarded (sprites are drawn on a worker at start-up).
+std::mutex& imageCodecMutex();
+
+// The pixel size loadSpriteImage draws the file at: an SVG's declared `size` at `scale` (at
+// most kMaxRasterSide a side), a PNG's own.
+struct RasterSize {
+    int w = 0, h = 0;
+    bool operator==(const RasterSize&) const = default;
+};
+RasterSize spriteRasterSize(const std::string& file, Vec2 size, float scale);
+// The declared size from the file's bytes (as readSpriteImageSize, without a warning for a
+// truncated SVG).
+std::optional<Vec2> spriteImageSizeOf(const std::string& name, const std::string& file, const std::string& bytes);
 
 }  // namespace eng

@@ -53,13 +53,18 @@ Window::Window(Runtime& runtime, WindowOptions options) : runtime_(runtime) {
         error_ = std::string("cannot open a window: ") + SDL_GetError();
         return;
     }
-    setIcon(options.icon);
+    icon_ = options.icon;
     vsync_ = options.vsync;
     if (!createRenderer()) return;
     SDL_AddEventWatch(&Window::eventWatch, this);
     watchForLostDisplay([this] { rendererLost_ = true; });
+}
+
+void Window::finishStart() {
+    if (!window_ || started_) return;
+    started_ = true;
+    setIcon(icon_);
     accelerometer_ = std::make_unique<Accelerometer>();
-    lastCounter_ = SDL_GetPerformanceCounter();
 }
 
 bool Window::createRenderer() {
@@ -286,8 +291,12 @@ double Window::frameSeconds() {
     auto elapsedSince = [&](Uint64 from) { return static_cast<double>(SDL_GetPerformanceCounter() - from) / freq; };
     // A present that should wait for the display but returns early (software renderers,
     // virtual displays) would spin the loop: the frame then waits out the display's period.
-    double elapsed = elapsedSince(lastCounter_);
     double period = displayPeriodSec();
+    if (lastCounter_ == 0) {  // the first frame goes at once
+        lastCounter_ = SDL_GetPerformanceCounter();
+        return period;
+    }
+    double elapsed = elapsedSince(lastCounter_);
     if (!mainLoopPacesFrames() && elapsed < period * (paced_ ? 0.8 : 1.0)) {
         // Sleep to a millisecond short of the turn (sleeps overshoot), then wait it out.
         double sleepSec = period - elapsed - 0.001;

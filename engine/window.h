@@ -63,6 +63,9 @@ public:
     double frameSeconds();
     void toggleFullscreen();
     bool isFullscreen() const;
+    // Sets the icon and starts the accelerometer, once: the presentation calls it after the
+    // first frame is shown, which needs neither.
+    void finishStart();
     bool hasIcon() const { return hasIcon_; }
     // True once after the render device lost its textures or the system ran low on memory:
     // the presentation then drops every texture it made, to make each again when needed.
@@ -90,6 +93,8 @@ private:
     std::function<void()> beforeRendererReset_, afterRendererReset_;
     bool videoStarted_ = false;
     bool hasIcon_ = false;
+    bool started_ = false;  // finishStart ran
+    std::string icon_;
     bool texturesToDrop_ = false;
     bool rendererLost_ = false;  // set between frames by the display's watch
     unsigned long long lastCounter_ = 0;

@@ -125,6 +125,7 @@ namespace {
 TEST_F(WindowTest, LostTexturesAndLowMemoryMakeEverySpriteAndLabelAgain) {
     Presentation presentation(std::make_unique<Window>(rt));
     ASSERT_TRUE(presentation.ok());
+    presentation.window()->finishStart();
     ASSERT_TRUE(presentation.window()->hasIcon()) << "the window has the game's icon";
     ASSERT_TRUE(rt.loadSceneFromText(R"({"objects": [
       {"name": "cam", "components": [{"type": "Camera"}]},
