@@ -55,8 +55,17 @@ inline eng::Runtime& sharedRuntime() {
     return *rt;
 }
 
-// Removes what the last input built, while the game state it used still exists.
-inline void clearScene(eng::Runtime& rt) { rt.loadSceneFromText("{\"objects\": []}", "fuzz_empty"); }
+// Removes what the last input built, while the game state it used still exists. The
+// objects kept across scenes (the music, the publisher's layer) and the tweens go too, so
+// that the next input meets the runtime as the first did, and the memory of a run is
+// given back within it: libFuzzer takes a run that keeps more than it frees for a leak and
+// checks the whole heap after it, which costs more than the run.
+inline void clearScene(eng::Runtime& rt) {
+    rt.loadSceneFromText("{\"objects\": []}", "fuzz_empty");
+    for (auto& root : rt.roots()) rt.destroy(root.get());
+    rt.frame(kFrameSec);
+    rt.tweens().clear();
+}
 
 // A press, a drag and a release over eight frames.
 inline void playSomeFrames(eng::Runtime& rt) {

@@ -1,7 +1,7 @@
 // The game's line-based files from the fuzzer. The first byte picks the reader:
 //   0: a language file;
-//   1: stored settings ("key=value" lines; a number is stored as an int), then level 1
-//      is started on them as the game would after a restart;
+//   1: stored settings ("key=value" lines; a number is stored as an int), which the
+//      game reads as it would after a restart, over level 1;
 //   2: the bytes of a sound file, measured as a WAV file.
 // Replays, settings files and sprite files have targets of their own.
 #include <climits>
@@ -35,12 +35,27 @@ void storeSettings(const std::string& text, eng::Settings& settings) {
     }
 }
 
+// Level 1 is loaded on the stored values of every so many inputs and stays loaded; the
+// inputs in between start the game's state afresh on their values (as a restart does, the
+// stored values read again) and play over the loaded level, which is far quicker than a
+// load and reaches the same readers of the stored values.
+constexpr int kInputsPerLoad = 64;
+
 void startOnSettings(const std::string& text) {
-    fuzzing::FreshGame game;
+    static int runsOnLevel = kInputsPerLoad;
+    static bool loaded = false;
     eng::Runtime& rt = fuzzing::sharedRuntime();
+    GameManager::resetForTests();
+    GameData::resetForTests();
     storeSettings(text, rt.settings());
-    if (rt.loadSceneNow("level1")) fuzzing::playSomeFrames(rt);
-    fuzzing::clearScene(rt);
+    if (++runsOnLevel >= kInputsPerLoad || !loaded) {
+        fuzzing::clearScene(rt);
+        loaded = rt.loadSceneNow("level1");
+        runsOnLevel = 0;
+    } else {
+        GameManager::getInstance();
+    }
+    if (loaded) fuzzing::playSomeFrames(rt);
 }
 
 }  // namespace
