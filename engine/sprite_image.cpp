@@ -196,9 +196,11 @@ SpriteImage loadSpriteImageBytes(const std::string& name, const std::string& pat
     std::lock_guard<std::mutex> codec(imageCodecMutex());
     if (endsWith(path, ".svg")) {
         RasterSize px = spriteRasterSize(path, *size, scale);
-        // At its own size the image is drawn exactly as the SVG declares it.
-        bool ownSize = px.w == static_cast<int>(size->x) && px.h == static_cast<int>(size->y);
-        out.surface = ownSize ? IMG_LoadTyped_RW(rw, 0, "SVG") : IMG_LoadSizedSVG_RW(rw, px.w, px.h);
+        // Always drawn at the size read and checked above, even at scale 1: the library's
+        // own reading of a damaged file's size can differ from it (a unit it takes and we
+        // do not) and would size the image past every bound. At its own size this is the
+        // same drawing.
+        out.surface = IMG_LoadSizedSVG_RW(rw, px.w, px.h);
     } else {
         out.surface = IMG_LoadTyped_RW(rw, 0, "PNG");
     }

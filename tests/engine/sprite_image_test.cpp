@@ -121,6 +121,10 @@ TEST_F(SpriteFiles, ImagesAreDrawnOnceAtTheScaleShownAndCapped) {
         {small, 1.5f, 150, 150, {100, 100}},
         // Declared large: drawn no larger than the cap, whatever the scale, and quickly.
         {write("big.svg", svg(R"(width="8000" height="2000" viewBox="0 0 100 100")")), 2, 4096, 1024, {8000, 2000}},
+        // A width the game cannot read (no such unit), which the drawing library reads as
+        // 3200 pixels: drawn at the size the game read and checked, the viewBox's, and not
+        // at the library's own (a 100-byte file once asked for petabytes that way).
+        {write("unit.svg", svg(R"(width="3200x" height="3200x" viewBox="0 0 100 100")")), 1, 100, 100, {100, 100}},
     };
     for (const Case& c : cases) {
         auto start = std::chrono::steady_clock::now();
