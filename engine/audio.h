@@ -100,5 +100,12 @@ AudioBackend& audioBackend();
 // back end stays) when there is none. `closeAudioDevice` goes back to the silent one.
 bool openAudioDevice();
 void closeAudioDevice();
+// The same in two halves, so that the slow first one (finding and opening the device) can
+// run on a worker while the window opens: startAudioDevice on any thread once SDL video
+// has started (no other SDL subsystem may start or stop meanwhile), then, on the frame
+// thread, finishAudioDevice with its answer installs the back end. Both return whether
+// there is sound.
+bool startAudioDevice();
+bool finishAudioDevice(bool started);
 
 }  // namespace eng

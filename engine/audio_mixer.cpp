@@ -117,8 +117,9 @@ private:
 bool gMixerOpen = false;
 }  // namespace
 
-bool openAudioDevice() {
-    if (gMixerOpen) return true;
+bool openAudioDevice() { return finishAudioDevice(gMixerOpen || startAudioDevice()); }
+
+bool startAudioDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log::warn(std::string("no sound: cannot start SDL audio: ") + SDL_GetError());
         return false;
@@ -132,6 +133,11 @@ bool openAudioDevice() {
     Mix_AllocateChannels(kChannels);
     // A pause in the first millisecond would not hold (see MixerBackend::pause).
     while (SDL_GetTicks64() == 0) SDL_Delay(1);
+    return true;
+}
+
+bool finishAudioDevice(bool started) {
+    if (!started || gMixerOpen) return started;
     setAudioBackend(std::make_unique<MixerBackend>());
     gMixerOpen = true;
     return true;

@@ -26,6 +26,7 @@
 #include "engine/sprite_rasters.h"
 #include "engine/text_render.h"
 #include "engine/ui.h"
+#include "engine/workers.h"
 
 namespace eng {
 
@@ -637,20 +638,30 @@ Presentation* installPresentation(Runtime& runtime, bool headless, const Present
     if (!runtime.module<GuiOverlay>()) runtime.addModule<GuiOverlay>();
     std::unique_ptr<Window> window;
     std::unique_ptr<SpriteRasters> rasters;
+    bool audioOpened = false;
     if (!headless) {
         // The first scene's sprites are drawn on the worker while SDL opens the window and
         // its renderer, at the scale a window of the reference size shows them at.
         rasters = std::make_unique<SpriteRasters>(start.spriteCacheFolder);
         if (auto file = start.firstScene.empty() ? std::nullopt : runtime.sceneFilePath(start.firstScene))
             rasters->prefetchScene(*file, 1.0f, runtime.assetRoots());
-        window = std::make_unique<Window>(runtime);
+        // The sound device is found and opened on a worker meanwhile too.
+        std::unique_ptr<BackgroundJob> audioOpening;
+        bool audioStarted = false;
+        WindowOptions options;
+        options.onVideoStarted = [&] {
+            audioOpening = std::make_unique<BackgroundJob>([&audioStarted] { audioStarted = startAudioDevice(); });
+        };
+        window = std::make_unique<Window>(runtime, std::move(options));
+        if (audioOpening) audioOpening->wait();
         if (!window->ok()) {
             log::error("no window: " + window->error());
             return nullptr;
         }
+        audioOpened = finishAudioDevice(audioStarted);
     }
     Presentation* p = runtime.addModule<Presentation>(std::move(window), std::move(rasters));
-    if (!headless) p->impl_->audioOpened = openAudioDevice();
+    p->impl_->audioOpened = audioOpened;
     return p;
 }
 

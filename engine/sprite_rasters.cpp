@@ -19,17 +19,11 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/sprite_image.h"
+#include "engine/workers.h"
 
 namespace eng {
 
 namespace fs = std::filesystem;
-
-// A build without threads (the browser's) runs the worker's jobs at once, in sequence.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreadsAvailable = false;
-#else
-constexpr bool kThreadsAvailable = true;
-#endif
 
 // ---------------- rasters ----------------
 
@@ -378,7 +372,7 @@ std::vector<std::string> spriteNamesOfScene(const std::vector<std::string>& asse
 // ---------------- the worker ----------------
 
 SpriteRasters::SpriteRasters(std::string cacheFolder, bool useWorker)
-    : cache_(std::move(cacheFolder)), useWorker_(useWorker && kThreadsAvailable) {
+    : cache_(std::move(cacheFolder)), useWorker_(useWorker && kWorkerThreads) {
     if (useWorker_) worker_ = std::thread([this] { workerLoop(); });
 }
 

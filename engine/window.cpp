@@ -45,6 +45,7 @@ Window::Window(Runtime& runtime, WindowOptions options) : runtime_(runtime) {
     }
     videoStarted_ = true;
     if (!onRealDisplay()) return;
+    if (options.onVideoStarted) options.onVideoStarted();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,

@@ -36,6 +36,9 @@ struct WindowOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool vsync = true;
+    // Called once SDL video has started, before the window and its renderer open (the
+    // slowest part of the start): work that needs SDL started can go on meanwhile.
+    std::function<void()> onVideoStarted;
 };
 
 class Window {

@@ -1,0 +1,35 @@
+#pragma once
+// Work the start-up hands to other threads. Where the build has no threads (the browser's),
+// every such job runs at once on the calling thread, in sequence: this is the one place
+// that decides it.
+#include <functional>
+#include <thread>
+
+namespace eng {
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWorkerThreads = false;
+#else
+constexpr bool kWorkerThreads = true;
+#endif
+
+// One job on a thread of its own (at once without threads); wait() or the destructor
+// waits for it.
+class BackgroundJob {
+public:
+    explicit BackgroundJob(std::function<void()> job) {
+        if (kWorkerThreads) thread_ = std::thread(std::move(job));
+        else job();
+    }
+    ~BackgroundJob() { wait(); }
+    BackgroundJob(const BackgroundJob&) = delete;
+    BackgroundJob& operator=(const BackgroundJob&) = delete;
+    void wait() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
+}  // namespace eng
