@@ -2,6 +2,8 @@
 // Work the start-up hands to other threads. Where the build has no threads (the browser's),
 // every such job runs at once on the calling thread, in sequence: this is the one place
 // that decides it.
+#include <SDL.h>
+
 #include <functional>
 #include <thread>
 
@@ -13,12 +15,19 @@ constexpr bool kWorkerThreads = false;
 constexpr bool kWorkerThreads = true;
 #endif
 
+// Runs `job` as a worker thread's whole work, then frees what SDL keeps for the thread (its
+// error text), which SDL frees by itself only for threads it made.
+inline void runAsWorker(const std::function<void()>& job) {
+    job();
+    SDL_TLSCleanup();
+}
+
 // One job on a thread of its own (at once without threads); wait() or the destructor
 // waits for it.
 class BackgroundJob {
 public:
     explicit BackgroundJob(std::function<void()> job) {
-        if (kWorkerThreads) thread_ = std::thread(std::move(job));
+        if (kWorkerThreads) thread_ = std::thread([job = std::move(job)] { runAsWorker(job); });
         else job();
     }
     ~BackgroundJob() { wait(); }
