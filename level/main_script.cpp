@@ -56,7 +56,6 @@ constexpr int kMaxScore = 600;
 constexpr int kFailsPerAdvert = 7;
 constexpr int kAdvertLevelStep = 4;
 constexpr double kEndPanelDelaySec = 1.0;
-constexpr double kFadeSec = 1.0;
 constexpr double kStarPopSec = 0.3;  // one star's pop, and the gap before the next
 
 GameManager& services() { return GameManager::getInstance(); }
