@@ -62,9 +62,9 @@ public:
     // onDestroy: when the removal takes effect, after onDisable. Routines are already stopped.
     virtual void onDestroy() {}
     // Contacts: delivered after the physics step to both parties.
-    virtual void onTriggerEnter(Collider& /*other*/) {}
-    virtual void onTriggerExit(Collider& /*other*/) {}
-    virtual void onCollisionEnter(const Collision& /*collision*/) {}
+    virtual void onTriggerEnter(Collider& /*other*/) { hooksUnused_ |= kNoTriggerEnter; }
+    virtual void onTriggerExit(Collider& /*other*/) { hooksUnused_ |= kNoTriggerExit; }
+    virtual void onCollisionEnter(const Collision& /*collision*/) { hooksUnused_ |= kNoCollisionEnter; }
     // 3D trigger volumes (engine/space3d.h): delivered after the physics step to both parties.
     virtual void onTriggerEnter3D(Collider3D& /*other*/) {}
     virtual void onTriggerExit3D(Collider3D& /*other*/) {}
@@ -85,6 +85,18 @@ public:
     // Runs `fn` after `delaySec` seconds of game time (a routine).
     RoutineId invoke(float delaySec, std::function<void()> fn);
 
+    // The hooks this component's class leaves as they are: the empty ones above mark
+    // themselves on their first call, and the frame and the contacts then pass them by.
+    enum HookMark : unsigned char {
+        kNoFixedUpdate = 1,
+        kNoUpdate = 2,
+        kNoLateUpdate = 4,
+        kNoTriggerEnter = 8,
+        kNoTriggerExit = 16,
+        kNoCollisionEnter = 32,
+    };
+    bool leavesEmpty(HookMark hook) const { return (hooksUnused_ & hook) != 0; }
+
     // --- Helpers that read like the game's own code.
     template <class T>
     T* getComponent() const;
@@ -104,10 +116,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable has run and onDisable not since
     std::size_t liveSlot_ = 0;    // where the runtime's list of live components holds it
-    // The frame hooks this component's class leaves as they are: the empty ones above mark
-    // themselves on their first call, and the frame then passes them by.
-    enum : unsigned char { kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4 };
-    unsigned char hooksUnused_ = 0;
+    unsigned char hooksUnused_ = 0;  // HookMark bits
 };
 
 }  // namespace eng

@@ -110,11 +110,16 @@ void tellParty(Collider& self, Collider& other, Kind kind, Vec2 point, Vec2 rela
     if (kind != Kind::TriggerExit && !self.enabled()) return;
     Rigidbody* otherBody = other.attachedRigidbody();
     Collision collision{&other, otherBody ? otherBody->gameObject() : other.gameObject(), relativeVelocity, point};
-    std::vector<GameObject*> targets{g};
-    if (Rigidbody* rb = self.attachedRigidbody(); rb && rb->gameObject() != g) targets.push_back(rb->gameObject());
+    const Component::HookMark hook = kind == Kind::Collision      ? Component::kNoCollisionEnter
+                                     : kind == Kind::TriggerEnter ? Component::kNoTriggerEnter
+                                                                  : Component::kNoTriggerExit;
+    GameObject* targets[2] = {g, nullptr};
+    if (Rigidbody* rb = self.attachedRigidbody(); rb && rb->gameObject() != g) targets[1] = rb->gameObject();
     for (GameObject* t : targets) {
-        std::vector<Ref<Component>> comps;
-        for (auto& c : t->components()) comps.emplace_back(c.get());
+        if (!t) continue;
+        std::vector<Ref<Component>> comps;  // the hooks may add and remove components
+        for (auto& c : t->components())
+            if (!c->leavesEmpty(hook)) comps.emplace_back(c.get());
         for (auto& ref : comps) {
             Component* c = ref.get();
             if (!c || c->removalPending() || !reachable(t)) continue;
