@@ -20,6 +20,7 @@
 #include "engine/gameobject.h"
 #include "engine/gui.h"
 #include "engine/layer_cache.h"
+#include "engine/scaled_copies.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/sprite_image.h"
@@ -39,6 +40,9 @@ constexpr float kSpritePixelsPerUnit = 40.0f;
 // at, from 1x up to this, so a large or high-density window stays sharp and a 1280 x 720
 // one copies them unscaled. Off-screen they keep their own size.
 constexpr float kMaxWindowSvgScale = 2.0f;
+// Off-screen, sprites drawn upright at a size not their own keep stretched copies of at
+// most this many bytes (a full-screen layer is 3.5 MiB).
+constexpr std::size_t kScaledCopyBytes = 48u << 20;
 // The sprite cache on disk is trimmed to this after the first frame, oldest entries first.
 constexpr std::uintmax_t kSpriteCacheBytes = 192u << 20;
 // How long the notice that progress cannot be saved stays on screen.
@@ -98,6 +102,7 @@ public:
     }
 
     void clear() {
+        if (scaled_) scaled_->clear();
         for (auto& [name, s] : sprites_)
             if (s.texture) SDL_DestroyTexture(s.texture);
         sprites_.clear();
@@ -126,9 +131,14 @@ public:
         return out;
     }
 
+    // Sprites drawn stretched are kept stretched (for the software renderer at scale 1).
+    void keepScaledCopies(std::size_t bytes) { scaled_ = std::make_unique<ScaledCopies>(renderer_, bytes); }
+    ScaledCopies* scaledCopies() const { return scaled_.get(); }
+
     SDL_Renderer* renderer_;
 
 private:
+    std::unique_ptr<ScaledCopies> scaled_;  // freed before the sprites' textures
     SpriteRasters* rasters_;  // null off-screen
     float scale_ = 1;
     std::map<std::string, SpriteTexture> sprites_;
@@ -172,6 +182,7 @@ struct Presentation::Impl {
                   bool flipX, bool flipY, Color tint);
     void drawWrappedQuad(SDL_Texture* texture, SDL_BlendMode blend, Vec2 at, Vec2 size, Vec2 pivot,
                          float clockwiseDegrees, bool flipX, bool flipY, Color tint, Vec2 offset, Vec2 tiling);
+    SDL_Texture* stretchedCopy(SDL_Texture* texture, SDL_FRect& dst);
     void dropTextures();
 };
 
@@ -205,6 +216,7 @@ void Presentation::Impl::startDrawing() {
     if (!renderer) return;
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     sprites = std::make_unique<SpriteCache>(renderer, rasters.get());
+    if (ownRenderer) sprites->keepScaledCopies(kScaledCopyBytes);
     text = std::make_unique<TextRenderer>(renderer, chooseFont(defaultFontCandidates()));
 }
 
@@ -236,6 +248,22 @@ void Presentation::Impl::dropTextures() {
     text->dropAll();
 }
 
+// Off-screen, the whole texture drawn upright over `dst` as a plain copy of a stretched
+// copy of it, if there is one: `dst` then takes the size the renderer would stretch to
+// (whole pixels, cut towards zero). Null: draw it as it is.
+SDL_Texture* Presentation::Impl::stretchedCopy(SDL_Texture* texture, SDL_FRect& dst) {
+    ScaledCopies* copies = sprites->scaledCopies();
+    constexpr float kLargest = 16384;
+    if (!copies || !(dst.w >= 1 && dst.h >= 1 && dst.w < kLargest && dst.h < kLargest)) return nullptr;
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    SDL_Texture* copy = copies->get(texture, w, h);
+    if (copy) {
+        dst.w = static_cast<float>(w);
+        dst.h = static_cast<float>(h);
+    }
+    return copy;
+}
+
 // ---------------- drawing the world ----------------
 
 // A sprite as two textured triangles: the image of `size` pixels whose `pivot` (measured
@@ -258,6 +286,13 @@ void Presentation::Impl::drawQuad(SDL_Texture* texture, SDL_BlendMode blend, Vec
         v[i].color = color;
         v[i].tex_coord = uv[i];
     }
+    // The software renderer draws an upright quad over the whole texture as a copy of it.
+    SDL_FRect rect{v[0].position.x, v[0].position.y, v[2].position.x - v[0].position.x, v[2].position.y - v[0].position.y};
+    if (c == 1 && s == 0 && !flipX && !flipY)
+        if (SDL_Texture* copy = stretchedCopy(texture, rect)) {
+            frame.copy(copy, rect, color, blend);
+            return;
+        }
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     frame.geometry(texture, blend, v, 4, kIndices, 6);
 }
@@ -427,7 +462,10 @@ void Presentation::Impl::drawImage(const Image& image, const RectTransform::Rect
         ++stats.graphics;
         return;
     }
-    frame.copy(tex.texture, dst, sdlColor(c), blendFor(tex, byte(c.a)), -rotation);
+    SDL_Texture* texture = tex.texture;
+    if (rotation == 0)
+        if (SDL_Texture* copy = stretchedCopy(texture, dst)) texture = copy;
+    frame.copy(texture, dst, sdlColor(c), blendFor(tex, byte(c.a)), -rotation);
     ++stats.graphics;
 }
 
@@ -535,6 +573,8 @@ void Presentation::drawFrame() {
     Color background = camera ? camera->backgroundColor : kDefaultBackground;
     background.a = 1;
     impl_->frame.clear();
+    ScaledCopies* copies = impl_->sprites->scaledCopies();
+    if (copies) copies->beginFrame();
     // The background is opaque: written, not blended, which the software renderer does
     // many times faster.
     impl_->fill({0, 0, kReferenceWidth, kReferenceHeight}, background, SDL_BLENDMODE_NONE);
@@ -544,6 +584,8 @@ void Presentation::drawFrame() {
         if (auto* overlay = rt->module<GuiOverlay>()) impl_->drawGuiOverlay(*overlay, stats_);
     if (Runtime* rt = Runtime::current(); rt && rt->realTime() < noticeUntil_) impl_->drawSaveNotice(stats_);
     stats_.calls = impl_->frame.size();
+    // A freed stretched copy's address may come back as another's: the kept picture goes.
+    if (copies && copies->takeFreed() && impl_->layers) impl_->layers->invalidate();
     if (impl_->layers && impl_->cacheLayers) {
         impl_->layers->draw(r, impl_->frame);
         stats_.callsKept = impl_->layers->callsKept();
