@@ -157,6 +157,7 @@ struct Presentation::Impl {
     DrawList frame;                     // this frame's calls, recorded before they are drawn
     std::unique_ptr<LayerCache> layers; // headless: what did not change is copied, not drawn again
     bool cacheLayers = true;
+    bool stretchCopies = true;
     bool audioOpened = false;
 
     ~Impl() {
@@ -179,10 +180,10 @@ struct Presentation::Impl {
     void drawGuiOverlay(const GuiOverlay& overlay, FrameStats& stats);
     void fill(const SDL_FRect& r, Color c, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
     void drawQuad(SDL_Texture* texture, SDL_BlendMode blend, Vec2 at, Vec2 size, Vec2 pivot, float clockwiseDegrees,
-                  bool flipX, bool flipY, Color tint);
+                  bool flipX, bool flipY, Color tint, FrameStats& stats);
     void drawWrappedQuad(SDL_Texture* texture, SDL_BlendMode blend, Vec2 at, Vec2 size, Vec2 pivot,
                          float clockwiseDegrees, bool flipX, bool flipY, Color tint, Vec2 offset, Vec2 tiling);
-    SDL_Texture* stretchedCopy(SDL_Texture* texture, SDL_FRect& dst);
+    SDL_Texture* stretchedCopy(SDL_Texture* texture, SDL_FRect& dst, FrameStats& stats);
     void dropTextures();
 };
 
@@ -239,6 +240,8 @@ void Presentation::setLayerCaching(bool on) {
     if (impl_->layers) impl_->layers->invalidate();
 }
 
+void Presentation::setStretchedCopies(bool on) { impl_->stretchCopies = on; }
+
 void Presentation::Impl::fill(const SDL_FRect& r, Color c, SDL_BlendMode blend) { frame.fill(r, sdlColor(c), blend); }
 
 // Sprite and label textures are freed: a kept picture may show them.
@@ -251,8 +254,8 @@ void Presentation::Impl::dropTextures() {
 // Off-screen, the whole texture drawn upright over `dst` as a plain copy of a stretched
 // copy of it, if there is one: `dst` then takes the size the renderer would stretch to
 // (whole pixels, cut towards zero). Null: draw it as it is.
-SDL_Texture* Presentation::Impl::stretchedCopy(SDL_Texture* texture, SDL_FRect& dst) {
-    ScaledCopies* copies = sprites->scaledCopies();
+SDL_Texture* Presentation::Impl::stretchedCopy(SDL_Texture* texture, SDL_FRect& dst, FrameStats& stats) {
+    ScaledCopies* copies = stretchCopies ? sprites->scaledCopies() : nullptr;
     constexpr float kLargest = 16384;
     if (!copies || !(dst.w >= 1 && dst.h >= 1 && dst.w < kLargest && dst.h < kLargest)) return nullptr;
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
@@ -260,6 +263,7 @@ SDL_Texture* Presentation::Impl::stretchedCopy(SDL_Texture* texture, SDL_FRect& 
     if (copy) {
         dst.w = static_cast<float>(w);
         dst.h = static_cast<float>(h);
+        ++stats.stretchedCopies;
     }
     return copy;
 }
@@ -270,7 +274,7 @@ SDL_Texture* Presentation::Impl::stretchedCopy(SDL_Texture* texture, SDL_FRect& 
 // from its bottom left) sits at the screen point `at`, turned about it. Triangles keep the
 // software renderer fast where a rotated copy would build a turned image every time.
 void Presentation::Impl::drawQuad(SDL_Texture* texture, SDL_BlendMode blend, Vec2 at, Vec2 size, Vec2 pivot,
-                                  float clockwiseDegrees, bool flipX, bool flipY, Color tint) {
+                                  float clockwiseDegrees, bool flipX, bool flipY, Color tint, FrameStats& stats) {
     float rad = clockwiseDegrees * kDegToRad, c = std::cos(rad), s = std::sin(rad);
     // Corners relative to the pivot on a y-down screen: top left, top right, bottom right, bottom left.
     float left = -pivot.x * size.x, right = (1 - pivot.x) * size.x;
@@ -289,7 +293,7 @@ void Presentation::Impl::drawQuad(SDL_Texture* texture, SDL_BlendMode blend, Vec
     // The software renderer draws an upright quad over the whole texture as a copy of it.
     SDL_FRect rect{v[0].position.x, v[0].position.y, v[2].position.x - v[0].position.x, v[2].position.y - v[0].position.y};
     if (c == 1 && s == 0 && !flipX && !flipY)
-        if (SDL_Texture* copy = stretchedCopy(texture, rect)) {
+        if (SDL_Texture* copy = stretchedCopy(texture, rect, stats)) {
             frame.copy(copy, rect, color, blend);
             return;
         }
@@ -413,7 +417,7 @@ void Presentation::Impl::drawWorld(FrameStats& stats) {
             drawWrappedQuad(tex.texture, blend, at, {w, h}, pivot, -tr.rotation(), flipX, flipY, sr.tint,
                             {std::fmod(sr.textureOffset.x, 1.0f), std::fmod(sr.textureOffset.y, 1.0f)}, sr.textureTiling);
         else
-            drawQuad(tex.texture, blend, at, {w, h}, pivot, -tr.rotation(), flipX, flipY, sr.tint);
+            drawQuad(tex.texture, blend, at, {w, h}, pivot, -tr.rotation(), flipX, flipY, sr.tint, stats);
         ++stats.sprites;
     }
 }
@@ -464,7 +468,7 @@ void Presentation::Impl::drawImage(const Image& image, const RectTransform::Rect
     }
     SDL_Texture* texture = tex.texture;
     if (rotation == 0)
-        if (SDL_Texture* copy = stretchedCopy(texture, dst)) texture = copy;
+        if (SDL_Texture* copy = stretchedCopy(texture, dst, stats)) texture = copy;
     frame.copy(texture, dst, sdlColor(c), blendFor(tex, byte(c.a)), -rotation);
     ++stats.graphics;
 }

@@ -56,6 +56,10 @@ public:
     // copied from a kept picture of them instead of drawn again (on by default; the
     // picture is the same either way).
     void setLayerCaching(bool on);
+    // Headless, a sprite drawn upright at a steady size other than its own is copied from
+    // a copy of it kept at that size instead of stretched on every draw (on by default;
+    // the picture is the same either way).
+    void setStretchedCopies(bool on);
 
     Window* window() const { return window_.get(); }
     bool headless() const { return !window_; }
@@ -69,6 +73,7 @@ public:
         bool notice = false;  // the notice that progress cannot be saved is on screen
         std::size_t calls = 0;      // renderer calls the frame was made of
         std::size_t callsKept = 0;  // of them, copied from the kept picture
+        std::size_t stretchedCopies = 0;  // sprites copied from a copy kept at their drawn size
     };
     const FrameStats& lastFrame() const { return stats_; }
 

@@ -56,4 +56,44 @@ TEST(KeptPicture, ALevelPlayedToItsWinLooksAsIfEveryFrameWereDrawnAnew) {
     fs::remove_all(dir);
 }
 
+// Sprites drawn at a steady size not their own come from copies kept at that size: levels
+// with large stretched layers played with a frame drawn every frame look at every moment
+// exactly as stretching every sprite on every draw does.
+TEST(KeptPicture, StretchedCopiesLookAsStretchingEverySpriteAnewDoes) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zephlume_stretched_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* level : {"level15", "level17"}) {
+        SCOPED_TRACE(level);
+        rig::Level L;
+        eng::Presentation* presentation = eng::installPresentation(L.rt, true);
+        ASSERT_NE(presentation, nullptr);
+        std::ifstream in(std::string("assets/replays/") + level + ".txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        eng::ReplayParse replay = eng::parseReplay(text.str());
+        ASSERT_TRUE(replay.ok()) << replay.error;
+        ASSERT_TRUE(L.rt.loadSceneNow(level));
+        eng::ReplayPlayer player(std::move(replay.events));
+        for (double moment : {0.5, 2.0, 4.5}) {
+            SCOPED_TRACE(::testing::Message() << moment << " s");
+            while (L.rt.realTime() < moment) {
+                player.apply(L.rt, L.rt.realTime());
+                L.rt.frame(rig::kFrameSec);
+            }
+            const std::string copied = (dir / "copied.png").string(), stretched = (dir / "stretched.png").string();
+            ASSERT_TRUE(presentation->screenshot(copied));
+            EXPECT_GT(presentation->lastFrame().stretchedCopies, 0u);
+            presentation->setStretchedCopies(false);
+            presentation->setLayerCaching(false);
+            ASSERT_TRUE(presentation->screenshot(stretched));
+            EXPECT_EQ(presentation->lastFrame().stretchedCopies, 0u);
+            presentation->setStretchedCopies(true);
+            presentation->setLayerCaching(true);
+            EXPECT_TRUE(fileBytes(copied) == fileBytes(stretched));
+        }
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
