@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -157,6 +158,28 @@ bool DrawList::blendFill(SDL_Surface* screen, const Call& fill) {
     for (int y = r.y; y < r.y + r.h; ++y)
         blendRow(static_cast<Uint8*>(screen->pixels) + y * screen->pitch + 4 * r.x, r.w, 255 - a, add);
     return true;
+}
+
+namespace {
+bool wholePixels(float v) { return v == static_cast<float>(static_cast<long long>(v)); }
+bool copiesTexelForTexel(SDL_Texture* texture, const SDL_FRect& dst, double angle) {
+    int w = 0, h = 0;
+    if (angle != 0 || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return false;
+    return dst.w == static_cast<float>(w) && dst.h == static_cast<float>(h) && wholePixels(dst.x) && wholePixels(dst.y);
+}
+}  // namespace
+
+std::vector<std::pair<SDL_Texture*, bool>> DrawList::texturesCopiedTexelForTexel() const {
+    std::vector<std::pair<SDL_Texture*, bool>> out;
+    std::unordered_map<SDL_Texture*, std::size_t> at;
+    for (const Call& c : calls_) {
+        if (!c.texture) continue;
+        const bool exact = c.kind == Call::Kind::Copy && copiesTexelForTexel(c.texture, c.rect, c.angle);
+        auto [seen, added] = at.emplace(c.texture, out.size());
+        if (added) out.emplace_back(c.texture, exact);
+        else out[seen->second].second = out[seen->second].second && exact;
+    }
+    return out;
 }
 
 void DrawList::draw(SDL_Renderer* renderer, std::size_t from, std::size_t to, SDL_Surface* screen) const {

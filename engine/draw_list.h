@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -33,6 +34,10 @@ public:
     // Textured triangles; the colour rides on the vertices (the texture's own modulation is white).
     void geometry(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices, int vertexCount,
                   const int* indices, int indexCount);
+
+    // Every texture the list draws, and whether each of its draws is a plain copy of it at
+    // its own size onto whole pixels (a renderer at scale 1 then samples it texel for texel).
+    std::vector<std::pair<SDL_Texture*, bool>> texturesCopiedTexelForTexel() const;
 
     // How many calls from the first on are the same in both lists.
     std::size_t commonPrefix(const DrawList& other) const;

@@ -184,6 +184,7 @@ struct Presentation::Impl {
     void drawWrappedQuad(SDL_Texture* texture, SDL_BlendMode blend, Vec2 at, Vec2 size, Vec2 pivot,
                          float clockwiseDegrees, bool flipX, bool flipY, Color tint, Vec2 offset, Vec2 tiling);
     SDL_Texture* stretchedCopy(SDL_Texture* texture, SDL_FRect& dst, FrameStats& stats);
+    void chooseSampling();
     void dropTextures();
 };
 
@@ -266,6 +267,20 @@ SDL_Texture* Presentation::Impl::stretchedCopy(SDL_Texture* texture, SDL_FRect& 
         ++stats.stretchedCopies;
     }
     return copy;
+}
+
+// In a window, a texture the frame draws only at its own size onto whole pixels of an
+// unscaled screen is sampled nearest: the same pixels as smooth sampling gives there, and
+// the software GL of a virtual display draws a full-screen layer so much faster.
+void Presentation::Impl::chooseSampling() {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    const bool unscaled = sx == 1 && sy == 1;
+    for (auto [texture, exact] : frame.texturesCopiedTexelForTexel()) {
+        const SDL_ScaleMode want = unscaled && exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+        SDL_ScaleMode now = want;
+        if (SDL_GetTextureScaleMode(texture, &now) == 0 && now != want) SDL_SetTextureScaleMode(texture, want);
+    }
 }
 
 // ---------------- drawing the world ----------------
@@ -590,6 +605,7 @@ void Presentation::drawFrame() {
     stats_.calls = impl_->frame.size();
     // A freed stretched copy's address may come back as another's: the kept picture goes.
     if (copies && copies->takeFreed() && impl_->layers) impl_->layers->invalidate();
+    if (window_) impl_->chooseSampling();
     if (impl_->layers && impl_->cacheLayers) {
         impl_->layers->draw(r, impl_->frame);
         stats_.callsKept = impl_->layers->callsKept();

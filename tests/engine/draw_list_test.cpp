@@ -1,5 +1,6 @@
 // The recorded frame: translucent fills blended straight into the screen match the
-// software renderer pixel for pixel, and batched sprites draw as one by one would.
+// software renderer pixel for pixel, batched sprites draw as one by one would, and the
+// textures a frame copies texel for texel are told apart from those it stretches.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -89,6 +90,48 @@ TEST(DrawList, NeighbouringTrianglesOfOneTextureDrawAsTheyWouldOneByOne) {
     }
     SDL_FreeSurface(image);
     EXPECT_TRUE(one == batched);
+}
+
+TEST(DrawList, OnlyTexturesEveryDrawOfWhichCopiesThemAtTheirOwnSizeOnWholePixelsAreTexelForTexel) {
+    Screen screen(1);
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, 8, 6, 32, SDL_PIXELFORMAT_ARGB8888);
+    struct Case {
+        const char* what;
+        SDL_FRect dst;
+        double angle;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"at its own size on whole pixels", {3, 4, 8, 6}, 0, true},
+        {"off the screen's corner", {-2, -1, 8, 6}, 0, true},
+        {"half a pixel across", {3.5f, 4, 8, 6}, 0, false},
+        {"a little down", {3, 4.25f, 8, 6}, 0, false},
+        {"stretched", {3, 4, 16, 6}, 0, false},
+        {"squeezed", {3, 4, 8, 5.5f}, 0, false},
+        {"turned", {3, 4, 8, 6}, 90, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(screen.renderer, image);
+        DrawList list;
+        list.copy(texture, c.dst, {255, 255, 255, 255}, SDL_BLENDMODE_BLEND, c.angle);
+        auto found = list.texturesCopiedTexelForTexel();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].first, texture);
+        EXPECT_EQ(found[0].second, c.exact);
+        // One draw of it otherwise, a copy stretched or a triangle of it, and it is not.
+        list.copy(texture, {0, 0, 9, 6}, {255, 255, 255, 255}, SDL_BLENDMODE_BLEND);
+        EXPECT_FALSE(list.texturesCopiedTexelForTexel()[0].second);
+        DrawList triangles;
+        triangles.copy(texture, c.dst, {255, 255, 255, 255}, SDL_BLENDMODE_BLEND, c.angle);
+        const SDL_Vertex v[3] = {{{0, 0}, {255, 255, 255, 255}, {0, 0}}, {{8, 0}, {255, 255, 255, 255}, {1, 0}},
+                                 {{0, 6}, {255, 255, 255, 255}, {0, 1}}};
+        const int indices[3] = {0, 1, 2};
+        triangles.geometry(texture, SDL_BLENDMODE_BLEND, v, 3, indices, 3);
+        EXPECT_FALSE(triangles.texturesCopiedTexelForTexel()[0].second);
+        SDL_DestroyTexture(texture);
+    }
+    SDL_FreeSurface(image);
 }
 
 }  // namespace
