@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/soft_copy.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -182,7 +184,97 @@ std::vector<std::pair<SDL_Texture*, bool>> DrawList::texturesCopiedTexelForTexel
     return out;
 }
 
-void DrawList::draw(SDL_Renderer* renderer, std::size_t from, std::size_t to, SDL_Surface* screen) const {
+bool DrawList::copyHere(SDL_Renderer* renderer, SDL_Surface* screen, const TexturePixels& kept, const Call& copy) {
+    const KeptImage* image = copy.angle == 0 ? kept.find(copy.texture) : nullptr;
+    SDL_ScaleMode scaling = SDL_ScaleModeNearest;
+    if (!image || SDL_GetTextureScaleMode(copy.texture, &scaling) != 0) return false;
+    SDL_RenderFlush(renderer);
+    return softCopy(screen, *image, {0, 0, image->width(), image->height()}, copy.rect, copy.color, copy.blend, scaling);
+}
+
+namespace {
+// A pair of triangles the software renderer draws as a copy of a rectangle of the texture
+// (its own test, followed step by step): the rectangle of the texture and of the screen.
+struct QuadCopy {
+    SDL_Rect src;
+    SDL_FRect dst;
+    SDL_Color color;
+};
+
+bool asQuadCopy(const SDL_Vertex* v, const int* first, const int* second, int texW, int texH, QuadCopy& out) {
+    int shared = 0;
+    for (int j = 0; j < 3; ++j)
+        if (first[j] == second[0] || first[j] == second[1] || first[j] == second[2]) ++shared;
+    if (shared != 2) return false;
+    const int k0 = second[0], k1 = second[1], k2 = second[2];
+    auto x = [&](int k) { return v[k].position.x; };
+    auto y = [&](int k) { return v[k].position.y; };
+    int a, b;  // top left and bottom right
+    if (x(k0) <= x(k1) && y(k0) <= y(k1)) a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
+    else a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
+    if (x(k0) >= x(k1) && y(k0) >= y(k1)) b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
+    else b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
+    const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
+    const int c2 = first[0] != a && first[0] != b ? first[0] : first[1] != a && first[1] != b ? first[1] : first[2];
+    auto rectangle = [&](int corner) {
+        return (x(a) == x(corner) && y(b) == y(corner)) || (y(a) == y(corner) && x(b) == x(corner));
+    };
+    if (!rectangle(c) || !rectangle(c2)) return false;
+    auto same = [&](int p, int q) { return std::memcmp(&v[p].color, &v[q].color, sizeof(SDL_Color)) == 0; };
+    if (!same(a, b) || !same(a, c) || !same(a, c2)) return false;
+    const float w = static_cast<float>(texW), h = static_cast<float>(texH);
+    out.src.x = static_cast<int>(v[a].tex_coord.x * w);
+    out.src.y = static_cast<int>(v[a].tex_coord.y * h);
+    out.src.w = static_cast<int>(v[b].tex_coord.x * w - static_cast<float>(out.src.x));
+    out.src.h = static_cast<int>(v[b].tex_coord.y * h - static_cast<float>(out.src.y));
+    out.dst = {x(a), y(a), x(b) - x(a), y(b) - y(a)};
+    out.color = v[k0].color;
+    return true;
+}
+}  // namespace
+
+// Every pair of the call's triangles must be a rectangle copied upright (a flipped one,
+// or one thinner than a texel, the renderer draws its own way).
+bool DrawList::quadsHere(SDL_Surface* screen, const KeptImage* image, const Call& c) const {
+    if (c.indexCount % 6 != 0 || (c.blend != SDL_BLENDMODE_NONE && c.blend != SDL_BLENDMODE_BLEND)) return false;
+    int texW = 0, texH = 0;
+    SDL_ScaleMode scaling = SDL_ScaleModeNearest;
+    if (SDL_QueryTexture(c.texture, nullptr, nullptr, &texW, &texH) != 0 || SDL_GetTextureScaleMode(c.texture, &scaling) != 0 ||
+        scaling != SDL_ScaleModeLinear)
+        return false;
+    const SDL_Vertex* v = &vertices_[static_cast<std::size_t>(c.firstVertex)];
+    const int* idx = &indices_[static_cast<std::size_t>(c.firstIndex)];
+    for (int k = 0; k < c.indexCount; k += 6) {
+        QuadCopy q;
+        if (!asQuadCopy(v, idx + k, idx + k + 3, texW, texH, q) || q.src.w <= 0 || q.src.h <= 0) return false;
+        if (!image) continue;
+        SDL_Rect src;
+        const SDL_Rect all{0, 0, texW, texH};
+        if (SDL_IntersectRect(&q.src, &all, &src)) softCopy(screen, *image, src, q.dst, q.color, c.blend, scaling);
+    }
+    return true;
+}
+
+std::size_t DrawList::drawBatchHere(SDL_Renderer* renderer, SDL_Surface* screen, const TexturePixels& kept,
+                                    std::size_t first, std::size_t to) const {
+    const Call& head = calls_[first];
+    std::size_t end = first;
+    while (end < to && calls_[end].kind == Call::Kind::Geometry && calls_[end].texture == head.texture &&
+           calls_[end].blend == head.blend) {
+        const Call& c = calls_[end];
+        if (quadsHere(screen, nullptr, c)) {
+            SDL_RenderFlush(renderer);
+            quadsHere(screen, kept.find(c.texture), c);
+        } else {
+            drawBatch(renderer, end, end + 1);
+        }
+        ++end;
+    }
+    return end;
+}
+
+void DrawList::draw(SDL_Renderer* renderer, std::size_t from, std::size_t to, SDL_Surface* screen,
+                    const TexturePixels* kept) const {
     if (to > calls_.size()) to = calls_.size();
     for (std::size_t i = from; i < to;) {
         const Call& c = calls_[i];
@@ -200,6 +292,7 @@ void DrawList::draw(SDL_Renderer* renderer, std::size_t from, std::size_t to, SD
                 SDL_RenderDrawRectF(renderer, &c.rect);
                 break;
             case Call::Kind::Copy:
+                if (screen && kept && copyHere(renderer, screen, *kept, c)) break;
                 SDL_SetTextureBlendMode(c.texture, c.blend);
                 SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(c.texture, c.color.a);
@@ -207,7 +300,8 @@ void DrawList::draw(SDL_Renderer* renderer, std::size_t from, std::size_t to, SD
                 else SDL_RenderCopyF(renderer, c.texture, nullptr, &c.rect);
                 break;
             case Call::Kind::Geometry:
-                i = drawBatch(renderer, i, to);
+                i = screen && kept && kept->find(c.texture) ? drawBatchHere(renderer, screen, *kept, i, to)
+                                                            : drawBatch(renderer, i, to);
                 continue;
         }
         ++i;

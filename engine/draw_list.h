@@ -19,6 +19,9 @@
 
 namespace eng {
 
+class KeptImage;
+class TexturePixels;
+
 class DrawList {
 public:
     void clear();
@@ -43,8 +46,10 @@ public:
     std::size_t commonPrefix(const DrawList& other) const;
     // Carries out calls [from, to) in order. With `screen`, the ARGB8888 surface the
     // renderer is a software renderer of, translucent fills are blended here, with the
-    // software renderer's own arithmetic and many times faster (a dimmed screen behind a panel).
-    void draw(SDL_Renderer* renderer, std::size_t from, std::size_t to, SDL_Surface* screen = nullptr) const;
+    // software renderer's own arithmetic and many times faster (a dimmed screen behind a
+    // panel), and so are upright copies of the textures `kept` holds the pixels of.
+    void draw(SDL_Renderer* renderer, std::size_t from, std::size_t to, SDL_Surface* screen = nullptr,
+              const TexturePixels* kept = nullptr) const;
 
 private:
     struct Call {
@@ -63,6 +68,15 @@ private:
 
     // A translucent fill straight into `screen`; false when it is one the renderer must do.
     static bool blendFill(SDL_Surface* screen, const Call& fill);
+    // An upright copy straight into `screen`; false when the renderer must do it.
+    static bool copyHere(SDL_Renderer* renderer, SDL_Surface* screen, const TexturePixels& kept, const Call& copy);
+    // The geometry calls from `first` on that share its texture and blend, each drawn
+    // straight into `screen` where it is rectangles the renderer would copy, else by the
+    // renderer; returns the end.
+    std::size_t drawBatchHere(SDL_Renderer* renderer, SDL_Surface* screen, const TexturePixels& kept, std::size_t first,
+                              std::size_t to) const;
+    // Whether the call is all such rectangles; with `image`, they are drawn too.
+    bool quadsHere(SDL_Surface* screen, const KeptImage* image, const Call& c) const;
 
     std::vector<Call> calls_;
     std::vector<SDL_Vertex> vertices_;

@@ -19,7 +19,7 @@ void copyPixels(const SDL_Surface* from, SDL_Surface* to) {
 }  // namespace
 
 LayerCache::~LayerCache() {
-    if (kept_) SDL_FreeSurface(kept_);
+    if (picture_) SDL_FreeSurface(picture_);
 }
 
 void LayerCache::invalidate() {
@@ -28,25 +28,25 @@ void LayerCache::invalidate() {
 }
 
 void LayerCache::keep() {
-    if (!kept_) kept_ = SDL_CreateRGBSurfaceWithFormat(0, screen_->w, screen_->h, 32, screen_->format->format);
-    if (kept_) copyPixels(screen_, kept_);
+    if (!picture_) picture_ = SDL_CreateRGBSurfaceWithFormat(0, screen_->w, screen_->h, 32, screen_->format->format);
+    if (picture_) copyPixels(screen_, picture_);
 }
 
-void LayerCache::restore() { copyPixels(kept_, screen_); }
+void LayerCache::restore() { copyPixels(picture_, screen_); }
 
-void LayerCache::draw(SDL_Renderer* renderer, DrawList& frame) {
+void LayerCache::draw(SDL_Renderer* renderer, DrawList& frame, const TexturePixels* kept) {
     const std::size_t same = frame.commonPrefix(last_);
-    if (keptCalls_ > same || !kept_) keptCalls_ = 0;  // something under the picture changed
+    if (keptCalls_ > same || !picture_) keptCalls_ = 0;  // something under the picture changed
     SDL_RenderFlush(renderer);
     if (keptCalls_ > 0) restore();
     callsKept_ = keptCalls_;
     if (same > keptCalls_) {
-        frame.draw(renderer, keptCalls_, same, screen_);
+        frame.draw(renderer, keptCalls_, same, screen_, kept);
         SDL_RenderFlush(renderer);
         keep();
-        keptCalls_ = kept_ ? same : 0;
+        keptCalls_ = picture_ ? same : 0;
     }
-    frame.draw(renderer, same, frame.size(), screen_);
+    frame.draw(renderer, same, frame.size(), screen_, kept);
     SDL_RenderFlush(renderer);
     std::swap(last_, frame);
 }

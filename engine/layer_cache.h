@@ -24,9 +24,10 @@ public:
     LayerCache(const LayerCache&) = delete;
     LayerCache& operator=(const LayerCache&) = delete;
 
-    // Draws `frame` into the screen. `frame` is kept to compare the next frame with: the
-    // list handed back in it is the one before, to be cleared and recorded into again.
-    void draw(SDL_Renderer* renderer, DrawList& frame);
+    // Draws `frame` into the screen (copies of the textures whose pixels `kept` holds
+    // written straight into it). `frame` is kept to compare the next frame with: the list
+    // handed back in it is the one before, to be cleared and recorded into again.
+    void draw(SDL_Renderer* renderer, DrawList& frame, const TexturePixels* kept = nullptr);
     // The picture is no longer trusted (textures were freed, the screen drawn over).
     void invalidate();
     // How many of the last frame's calls came from the picture.
@@ -37,7 +38,7 @@ private:
     void restore();
 
     SDL_Surface* screen_;
-    SDL_Surface* kept_ = nullptr;
+    SDL_Surface* picture_ = nullptr;
     std::size_t keptCalls_ = 0;  // the picture shows the first this many calls of last_
     std::size_t callsKept_ = 0;
     DrawList last_;

@@ -22,6 +22,7 @@
 #include "engine/layer_cache.h"
 #include "engine/scaled_copies.h"
 #include "engine/log.h"
+#include "engine/soft_copy.h"
 #include "engine/sprite.h"
 #include "engine/sprite_image.h"
 #include "engine/sprite_rasters.h"
@@ -78,7 +79,9 @@ SDL_Color sdlColor(Color c) { return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)
 // cache on disk); off-screen they are drawn here.
 class SpriteCache {
 public:
-    SpriteCache(SDL_Renderer* r, SpriteRasters* rasters) : renderer_(r), rasters_(rasters) {}
+    // With `kept`, every texture's pixels are kept there too (off-screen).
+    SpriteCache(SDL_Renderer* r, SpriteRasters* rasters, TexturePixels* kept = nullptr)
+        : renderer_(r), rasters_(rasters), kept_(kept) {}
     ~SpriteCache() { clear(); }
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
@@ -104,7 +107,10 @@ public:
     void clear() {
         if (scaled_) scaled_->clear();
         for (auto& [name, s] : sprites_)
-            if (s.texture) SDL_DestroyTexture(s.texture);
+            if (s.texture) {
+                if (kept_) kept_->forget(s.texture);
+                SDL_DestroyTexture(s.texture);
+            }
         sprites_.clear();
     }
     SpriteRaster raster(const std::string& name) {
@@ -128,11 +134,12 @@ public:
         }
         SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
+        if (kept_) kept_->keep(renderer_, out.texture);
         return out;
     }
 
     // Sprites drawn stretched are kept stretched (for the software renderer at scale 1).
-    void keepScaledCopies(std::size_t bytes) { scaled_ = std::make_unique<ScaledCopies>(renderer_, bytes); }
+    void keepScaledCopies(std::size_t bytes) { scaled_ = std::make_unique<ScaledCopies>(renderer_, bytes, kept_); }
     ScaledCopies* scaledCopies() const { return scaled_.get(); }
 
     SDL_Renderer* renderer_;
@@ -140,6 +147,7 @@ public:
 private:
     std::unique_ptr<ScaledCopies> scaled_;  // freed before the sprites' textures
     SpriteRasters* rasters_;  // null off-screen
+    TexturePixels* kept_;     // null in a window
     float scale_ = 1;
     std::map<std::string, SpriteTexture> sprites_;
     std::size_t loaded_ = 0;
@@ -152,12 +160,14 @@ struct Presentation::Impl {
     SDL_Renderer* ownRenderer = nullptr;  // headless: the software renderer over it
     SDL_Renderer* renderer = nullptr;     // whichever draws
     std::unique_ptr<SpriteRasters> rasters;  // in a window
+    std::unique_ptr<TexturePixels> kept;     // off-screen: sprites' pixels, copied here rather than by the renderer
     std::unique_ptr<SpriteCache> sprites;
     std::unique_ptr<TextRenderer> text;
     DrawList frame;                     // this frame's calls, recorded before they are drawn
     std::unique_ptr<LayerCache> layers; // headless: what did not change is copied, not drawn again
     bool cacheLayers = true;
     bool stretchCopies = true;
+    bool copyHere = true;
     bool audioOpened = false;
 
     ~Impl() {
@@ -201,7 +211,10 @@ Presentation::Presentation(std::unique_ptr<Window> window, std::unique_ptr<Sprit
         if (impl_->surface) impl_->ownRenderer = SDL_CreateSoftwareRenderer(impl_->surface);
         if (!impl_->ownRenderer) log::error(std::string("presentation: no off-screen surface: ") + SDL_GetError());
         impl_->renderer = impl_->ownRenderer;
-        if (impl_->ownRenderer) impl_->layers = std::make_unique<LayerCache>(impl_->surface);
+        if (impl_->ownRenderer) {
+            impl_->kept = std::make_unique<TexturePixels>();
+            impl_->layers = std::make_unique<LayerCache>(impl_->surface);
+        }
     }
     impl_->startDrawing();
     // Textures belong to their renderer: they go before a new one replaces it.
@@ -217,7 +230,7 @@ Presentation::Presentation(std::unique_ptr<Window> window, std::unique_ptr<Sprit
 void Presentation::Impl::startDrawing() {
     if (!renderer) return;
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    sprites = std::make_unique<SpriteCache>(renderer, rasters.get());
+    sprites = std::make_unique<SpriteCache>(renderer, rasters.get(), kept.get());
     if (ownRenderer) sprites->keepScaledCopies(kScaledCopyBytes);
     text = std::make_unique<TextRenderer>(renderer, chooseFont(defaultFontCandidates()));
 }
@@ -242,6 +255,11 @@ void Presentation::setLayerCaching(bool on) {
 }
 
 void Presentation::setStretchedCopies(bool on) { impl_->stretchCopies = on; }
+
+void Presentation::setCopiesHere(bool on) {
+    impl_->copyHere = on;
+    if (impl_->layers) impl_->layers->invalidate();
+}
 
 void Presentation::Impl::fill(const SDL_FRect& r, Color c, SDL_BlendMode blend) { frame.fill(r, sdlColor(c), blend); }
 
@@ -606,11 +624,12 @@ void Presentation::drawFrame() {
     // A freed stretched copy's address may come back as another's: the kept picture goes.
     if (copies && copies->takeFreed() && impl_->layers) impl_->layers->invalidate();
     if (window_) impl_->chooseSampling();
+    const TexturePixels* copiesHere = impl_->copyHere ? impl_->kept.get() : nullptr;
     if (impl_->layers && impl_->cacheLayers) {
-        impl_->layers->draw(r, impl_->frame);
+        impl_->layers->draw(r, impl_->frame, copiesHere);
         stats_.callsKept = impl_->layers->callsKept();
     } else {
-        impl_->frame.draw(r, 0, impl_->frame.size(), impl_->surface);
+        impl_->frame.draw(r, 0, impl_->frame.size(), impl_->surface, copiesHere);
     }
     impl_->text->endFrame();
     stats_.textTextures = impl_->text->cachedCount();

@@ -60,6 +60,10 @@ public:
     // a copy of it kept at that size instead of stretched on every draw (on by default;
     // the picture is the same either way).
     void setStretchedCopies(bool on);
+    // Headless, upright copies of sprites are written into the frame by the game itself,
+    // with the software renderer's own arithmetic, skipping what is transparent (on by
+    // default; the picture is the same either way).
+    void setCopiesHere(bool on);
 
     Window* window() const { return window_.get(); }
     bool headless() const { return !window_; }

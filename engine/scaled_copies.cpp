@@ -2,6 +2,8 @@
 // size, kept most recently drawn first, freed oldest first past the byte cap.
 #include "engine/scaled_copies.h"
 
+#include "engine/soft_copy.h"
+
 namespace eng {
 
 SDL_Texture* ScaledCopies::get(SDL_Texture* source, int w, int h) {
@@ -31,30 +33,8 @@ SDL_Texture* ScaledCopies::get(SDL_Texture* source, int w, int h) {
 // first and blends that; with blending and tint off it writes the same stretch straight
 // into the target, so a target of the source's own format receives exactly those pixels.
 SDL_Texture* ScaledCopies::make(SDL_Texture* source, int w, int h) const {
-    Uint32 format = 0;
-    SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
-    SDL_Texture* target = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!target) return nullptr;
-    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    Uint8 r = 255, g = 255, b = 255, a = 255;
-    SDL_GetTextureBlendMode(source, &blend);
-    SDL_GetTextureColorMod(source, &r, &g, &b);
-    SDL_GetTextureAlphaMod(source, &a);
-    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(source, 255, 255, 255);
-    SDL_SetTextureAlphaMod(source, 255);
-    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
-    const SDL_Rect all{0, 0, w, h};
-    bool drawn = SDL_SetRenderTarget(renderer_, target) == 0 && SDL_RenderCopy(renderer_, source, nullptr, &all) == 0;
-    SDL_RenderFlush(renderer_);
-    if (SDL_SetRenderTarget(renderer_, before) != 0) drawn = false;
-    SDL_SetTextureBlendMode(source, blend);
-    SDL_SetTextureColorMod(source, r, g, b);
-    SDL_SetTextureAlphaMod(source, a);
-    if (!drawn) {
-        SDL_DestroyTexture(target);
-        return nullptr;
-    }
+    SDL_Texture* target = plainCopyOf(renderer_, source, w, h);
+    if (target && kept_) kept_->keep(renderer_, target);
     return target;
 }
 
@@ -63,7 +43,7 @@ bool ScaledCopies::makeRoom(std::size_t bytes) {
     if (bytes > byteCap_) return false;
     while (bytes_ + bytes > byteCap_ && !copies_.empty() && copies_.back().frame != frame_) {
         const Copy& oldest = copies_.back();
-        SDL_DestroyTexture(oldest.texture);
+        destroy(oldest.texture);
         bytes_ -= oldest.bytes;
         byKey_.erase(oldest.key);
         copies_.pop_back();
@@ -79,12 +59,17 @@ void ScaledCopies::beginFrame() {
 }
 
 void ScaledCopies::clear() {
-    for (const Copy& c : copies_) SDL_DestroyTexture(c.texture);
+    for (const Copy& c : copies_) destroy(c.texture);
     copies_.clear();
     byKey_.clear();
     askedBefore_.clear();
     askedNow_.clear();
     bytes_ = 0;
+}
+
+void ScaledCopies::destroy(SDL_Texture* copy) const {
+    if (kept_) kept_->forget(copy);
+    SDL_DestroyTexture(copy);
 }
 
 bool ScaledCopies::takeFreed() {

@@ -23,9 +23,13 @@
 
 namespace eng {
 
+class TexturePixels;
+
 class ScaledCopies {
 public:
-    ScaledCopies(SDL_Renderer* renderer, std::size_t byteCap) : renderer_(renderer), byteCap_(byteCap) {}
+    // With `kept`, the pixels of every copy are kept there while it lives.
+    ScaledCopies(SDL_Renderer* renderer, std::size_t byteCap, TexturePixels* kept = nullptr)
+        : renderer_(renderer), byteCap_(byteCap), kept_(kept) {}
     ~ScaledCopies() { clear(); }
     ScaledCopies(const ScaledCopies&) = delete;
     ScaledCopies& operator=(const ScaledCopies&) = delete;
@@ -54,8 +58,11 @@ private:
     SDL_Texture* make(SDL_Texture* source, int w, int h) const;
     bool makeRoom(std::size_t bytes);
 
+    void destroy(SDL_Texture* copy) const;
+
     SDL_Renderer* renderer_;
     std::size_t byteCap_;
+    TexturePixels* kept_;
     std::size_t bytes_ = 0;
     unsigned long frame_ = 0;
     bool freed_ = false;

@@ -10,28 +10,13 @@
 #include <random>
 
 #include "engine/draw_list.h"
+#include "random_screen.h"
 
 using namespace eng;
 
 namespace {
 
-// A small screen of random pixels with its software renderer.
-struct Screen {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    explicit Screen(unsigned seed) {
-        std::mt19937 random(seed);
-        auto* px = static_cast<Uint32*>(surface->pixels);
-        for (int i = 0; i < surface->w * surface->h; ++i) px[i] = static_cast<Uint32>(random());
-    }
-    ~Screen() {
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-    bool operator==(const Screen& o) const {
-        return std::memcmp(surface->pixels, o.surface->pixels, static_cast<std::size_t>(surface->pitch * surface->h)) == 0;
-    }
-};
+using Screen = RandomScreen;
 
 TEST(DrawList, TranslucentFillsBlendedIntoTheScreenMatchTheSoftwareRenderer) {
     struct Case {

@@ -1,0 +1,450 @@
+// Copies into the off-screen frame with the software renderer's own arithmetic: its
+// bilinear stretch (the SSE2 one SDL picks on x86-64: both directions' sums kept at full
+// precision, cut once at the end), its blend of a plain blit (each term cut by a shift of
+// 8, fully transparent pixels left alone, opaque ones copied) and its blend of a tinted
+// one (every product divided by 255, rounded down).
+// Sections: kept images; the arithmetic of one row; plain copies; stretched copies.
+#include "engine/soft_copy.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace eng {
+
+// ---------------- kept images ----------------
+
+namespace {
+// Runs shorter than these are not worth telling apart: a short transparent gap is blended
+// with what is around it, a short opaque stretch too.
+constexpr int kShortestGap = 8;
+constexpr int kShortestOpaque = 16;
+
+inline unsigned alphaOf(std::uint32_t p) { return p >> 24; }
+}  // namespace
+
+KeptImage::KeptImage(const void* pixels, int w, int h, int pitch) : w_(w), h_(h) {
+    pixels_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)],
+                    static_cast<const std::uint8_t*>(pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch),
+                    static_cast<std::size_t>(w) * 4);
+    findRuns();
+}
+
+void KeptImage::findRuns() {
+    rowStart_.assign(1, 0);
+    for (int y = 0; y < h_; ++y) {
+        const std::uint32_t* p = row(y);
+        const std::size_t rowFirst = runs_.size();
+        // A long opaque stretch is a run of its own; anything else joins the run before it
+        // across a short transparent gap.
+        auto add = [&](int from, int to, bool opaque) {
+            if (!opaque && runs_.size() > rowFirst && !runs_.back().opaque && from - runs_.back().to < kShortestGap) {
+                runs_.back().to = to;
+                return;
+            }
+            runs_.push_back({from, to, opaque});
+        };
+        int x = 0;
+        while (x < w_) {
+            const unsigned a = alphaOf(p[x]);
+            int end = x + 1;
+            if (a == 0) {
+                while (end < w_ && alphaOf(p[end]) == 0) ++end;
+            } else if (a == 255) {
+                while (end < w_ && alphaOf(p[end]) == 255) ++end;
+                add(x, end, end - x >= kShortestOpaque);
+            } else {
+                while (end < w_ && alphaOf(p[end]) != 0 && alphaOf(p[end]) != 255) ++end;
+                add(x, end, false);
+            }
+            x = end;
+        }
+        rowStart_.push_back(static_cast<std::uint32_t>(runs_.size()));
+    }
+}
+
+SDL_Texture* plainCopyOf(SDL_Renderer* renderer, SDL_Texture* source, int w, int h) {
+    Uint32 format = 0;
+    if (SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+    SDL_Texture* target = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) return nullptr;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureBlendMode(source, &blend);
+    SDL_GetTextureColorMod(source, &r, &g, &b);
+    SDL_GetTextureAlphaMod(source, &a);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    SDL_Texture* before = SDL_GetRenderTarget(renderer);
+    const SDL_Rect all{0, 0, w, h};
+    bool drawn = SDL_SetRenderTarget(renderer, target) == 0 && SDL_RenderCopy(renderer, source, nullptr, &all) == 0;
+    SDL_RenderFlush(renderer);
+    if (SDL_SetRenderTarget(renderer, before) != 0) drawn = false;
+    SDL_SetTextureBlendMode(source, blend);
+    SDL_SetTextureColorMod(source, r, g, b);
+    SDL_SetTextureAlphaMod(source, a);
+    if (!drawn) {
+        SDL_DestroyTexture(target);
+        return nullptr;
+    }
+    return target;
+}
+
+void TexturePixels::keep(SDL_Renderer* renderer, SDL_Texture* texture) {
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    if (!renderer || !texture || SDL_QueryTexture(texture, &format, nullptr, &w, &h) != 0 ||
+        format != SDL_PIXELFORMAT_ARGB8888 || w <= 0 || h <= 0)
+        return;
+    // Copied unchanged into a target of its own format and read from there.
+    SDL_Texture* copy = plainCopyOf(renderer, texture, w, h);
+    if (!copy) return;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    SDL_Texture* before = SDL_GetRenderTarget(renderer);
+    const SDL_Rect all{0, 0, w, h};
+    bool read = SDL_SetRenderTarget(renderer, copy) == 0 &&
+                SDL_RenderReadPixels(renderer, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+    if (SDL_SetRenderTarget(renderer, before) != 0) read = false;
+    SDL_DestroyTexture(copy);
+    if (read) images_.insert_or_assign(texture, KeptImage(pixels.data(), w, h, w * 4));
+}
+
+const KeptImage* TexturePixels::find(SDL_Texture* texture) const {
+    auto it = images_.find(texture);
+    return it == images_.end() ? nullptr : &it->second;
+}
+
+// ---------------- the arithmetic of one row ----------------
+
+namespace {
+
+// How a row of source pixels goes onto the screen's: the surface flags SDL blits with.
+struct RowOp {
+    enum class Kind { Copy, Blend, Modulate, ModulateBlend } kind;
+    // The modulation in the pixels' byte order (blue, green, red, alpha); 255 where the
+    // renderer does not modulate, which divides out exactly.
+    Uint8 mod[4];
+};
+
+RowOp rowOpFor(SDL_Color mod, SDL_BlendMode blend) {
+    const bool colour = (mod.r & mod.g & mod.b) != 0xFF, alpha = mod.a != 0xFF;
+    RowOp op{};
+    if (blend == SDL_BLENDMODE_NONE) op.kind = colour || alpha ? RowOp::Kind::Modulate : RowOp::Kind::Copy;
+    else op.kind = colour || alpha ? RowOp::Kind::ModulateBlend : RowOp::Kind::Blend;
+    op.mod[0] = colour ? mod.b : 255;
+    op.mod[1] = colour ? mod.g : 255;
+    op.mod[2] = colour ? mod.r : 255;
+    op.mod[3] = alpha ? mod.a : 255;
+    return op;
+}
+
+inline unsigned div255(unsigned t) { return t / 255; }
+
+// A plain blit's blend (SDL's MMX one): transparent left alone, opaque copied, else
+// each channel s * a >> 8 plus d * (255 - a) >> 8, and alpha a * 255 >> 8 plus the same.
+inline std::uint32_t blendPixel(std::uint32_t s, std::uint32_t d) {
+    const unsigned a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const unsigned sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+        const unsigned sm = shift == 24 ? 255 : a;
+        out |= static_cast<std::uint32_t>(((sc * sm) >> 8) + ((dc * (255 - a)) >> 8)) << shift;
+    }
+    return out;
+}
+
+inline std::uint32_t modulatePixel(std::uint32_t s, const Uint8 mod[4]) {
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) out |= static_cast<std::uint32_t>(div255(((s >> (8 * c)) & 0xFF) * mod[c])) << (8 * c);
+    return out;
+}
+
+// A tinted blit's blend: the modulated source premultiplied by its alpha, plus the
+// screen's channel times 255 minus that alpha, each product divided by 255.
+inline std::uint32_t modulateBlendPixel(std::uint32_t s, std::uint32_t d, const Uint8 mod[4]) {
+    const std::uint32_t m = modulatePixel(s, mod);
+    const unsigned a = m >> 24;
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const unsigned sc = (m >> (8 * c)) & 0xFF, dc = (d >> (8 * c)) & 0xFF;
+        const unsigned premultiplied = c == 3 ? sc : div255(sc * a);
+        out |= static_cast<std::uint32_t>(premultiplied + div255((255 - a) * dc)) << (8 * c);
+    }
+    return out;
+}
+
+#if defined(__SSE2__)
+// x / 255 rounded down, exactly, for every 16-bit x.
+inline __m128i div255x8(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
+// Each pixel's alpha in all four of its 16-bit channels.
+inline __m128i alphasOf(__m128i px16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+void blendRowSse(const std::uint32_t* s, std::uint32_t* d, int n) {
+    const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(0xFF);
+    const __m128i alphaLane = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        const __m128i alpha = _mm_and_si128(src, opaque);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero), solid = _mm_cmpeq_epi32(alpha, opaque);
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        auto half = [&](__m128i s16, __m128i d16) {
+            const __m128i a = alphasOf(s16);
+            const __m128i sm = _mm_or_si128(a, alphaLane), dm = _mm_xor_si128(a, ff);
+            return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, sm), 8), _mm_srli_epi16(_mm_mullo_epi16(d16, dm), 8));
+        };
+        __m128i mixed = _mm_packus_epi16(half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero)),
+                                         half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero)));
+        mixed = _mm_or_si128(_mm_and_si128(solid, src), _mm_andnot_si128(solid, mixed));
+        mixed = _mm_or_si128(_mm_and_si128(clear, dst), _mm_andnot_si128(clear, mixed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), mixed);
+    }
+    for (; x < n; ++x) d[x] = blendPixel(s[x], d[x]);
+}
+
+void modulateRowSse(const std::uint32_t* s, std::uint32_t* d, int n, const Uint8 m[4], bool blend) {
+    const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(0xFF);
+    const __m128i mod = _mm_set_epi16(m[3], m[2], m[1], m[0], m[3], m[2], m[1], m[0]);
+    const __m128i alphaLane = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        auto half = [&](__m128i s16, __m128i d16) {
+            const __m128i tinted = div255x8(_mm_mullo_epi16(s16, mod));
+            if (!blend) return tinted;
+            const __m128i a = alphasOf(tinted);
+            // Alpha itself is not premultiplied: times 255 over 255.
+            const __m128i premultiplied = div255x8(_mm_mullo_epi16(tinted, _mm_or_si128(a, alphaLane)));
+            return _mm_add_epi16(premultiplied, div255x8(_mm_mullo_epi16(_mm_xor_si128(a, ff), d16)));
+        };
+        const __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero)),
+                                             half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+    }
+    for (; x < n; ++x) d[x] = blend ? modulateBlendPixel(s[x], d[x], m) : modulatePixel(s[x], m);
+}
+#endif
+
+// `n` source pixels onto `n` of the screen's. `opaque`: every source pixel is (and the
+// op leaves opaque pixels as they are).
+void applyRow(const RowOp& op, const std::uint32_t* s, std::uint32_t* d, int n, bool opaque = false) {
+    if (n <= 0) return;
+    if (op.kind == RowOp::Kind::Copy || (opaque && op.kind == RowOp::Kind::Blend)) {
+        std::memcpy(d, s, static_cast<std::size_t>(n) * 4);
+        return;
+    }
+#if defined(__SSE2__)
+    if (op.kind == RowOp::Kind::Blend) blendRowSse(s, d, n);
+    else modulateRowSse(s, d, n, op.mod, op.kind == RowOp::Kind::ModulateBlend);
+#else
+    for (int x = 0; x < n; ++x) {
+        switch (op.kind) {
+            case RowOp::Kind::Blend: d[x] = blendPixel(s[x], d[x]); break;
+            case RowOp::Kind::Modulate: d[x] = modulatePixel(s[x], op.mod); break;
+            case RowOp::Kind::ModulateBlend: d[x] = modulateBlendPixel(s[x], d[x], op.mod); break;
+            case RowOp::Kind::Copy: d[x] = s[x]; break;
+        }
+    }
+#endif
+}
+
+// Transparent source pixels change nothing under a blend: only the runs need drawing.
+bool skipsTransparent(const RowOp& op) { return op.kind == RowOp::Kind::Blend || op.kind == RowOp::Kind::ModulateBlend; }
+
+std::uint32_t* screenRow(SDL_Surface* screen, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(screen->pixels) + static_cast<std::ptrdiff_t>(y) * screen->pitch);
+}
+
+// ---------------- plain copies ----------------
+
+// SDL_BlitSurface of `src` (within the image) to `at`, clipped to the screen.
+void plainCopy(SDL_Surface* screen, const KeptImage& image, const SDL_Rect& src, SDL_Point at, const RowOp& op) {
+    const SDL_Rect& clip = screen->clip_rect;
+    int sx = src.x, sy = src.y, w = src.w, h = src.h;
+    if (int dx = clip.x - at.x; dx > 0) w -= dx, at.x += dx, sx += dx;
+    if (int dx = at.x + w - clip.x - clip.w; dx > 0) w -= dx;
+    if (int dy = clip.y - at.y; dy > 0) h -= dy, at.y += dy, sy += dy;
+    if (int dy = at.y + h - clip.y - clip.h; dy > 0) h -= dy;
+    if (w <= 0 || h <= 0) return;
+    for (int row = 0; row < h; ++row) {
+        const std::uint32_t* s = image.row(sy + row);
+        std::uint32_t* d = screenRow(screen, at.y + row) + at.x;
+        if (!skipsTransparent(op)) {
+            applyRow(op, s + sx, d, w);
+            continue;
+        }
+        for (const KeptImage::Run* r = image.runsBegin(sy + row); r != image.runsEnd(sy + row); ++r) {
+            const int from = std::max(r->from, sx), to = std::min(r->to, sx + w);
+            if (from < to) applyRow(op, s + from, d + (from - sx), to - from, r->opaque);
+        }
+    }
+}
+
+// ---------------- stretched copies ----------------
+
+constexpr int kPrecision = 7;  // the stretch's fractions are in 128ths
+constexpr int kFracOne = 1 << kPrecision;
+
+// Where each of `dstCount` pixels samples a line of `srcCount`: the two source pixels and
+// the second one's weight, as SDL's bilinear stretch works them out (its fixed point, its
+// start half a step in, the pixels before the first centre and past the last one padded).
+struct Samples {
+    std::vector<int> first, second, weight;
+};
+
+Samples samplesFor(int srcCount, int dstCount) {
+    Samples out;
+    out.first.resize(static_cast<std::size_t>(dstCount));
+    out.second.resize(out.first.size());
+    out.weight.resize(out.first.size());
+    const int step = static_cast<int>((static_cast<std::uint32_t>(srcCount) << 16) / static_cast<std::uint32_t>(dstCount));
+    const long long half = (static_cast<long long>(step) * 0x8000 + 0x8000) >> 16;
+    int fp = static_cast<int>(half) - 0x8000;
+    for (std::size_t i = 0; i < out.first.size(); ++i, fp += step) {
+        int a, b, f;
+        if (fp < 0) {
+            a = b = 0, f = 0;
+        } else if (static_cast<int>(static_cast<std::uint32_t>(fp) >> 16) > srcCount - 2) {
+            a = b = srcCount - 1, f = kFracOne;
+        } else {
+            a = static_cast<int>(static_cast<std::uint32_t>(fp) >> 16);
+            b = a + 1;
+            f = static_cast<int>(static_cast<std::uint32_t>(fp >> (16 - kPrecision)) & (kFracOne - 1));
+        }
+        out.first[i] = a, out.second[i] = b, out.weight[i] = f;
+    }
+    return out;
+}
+
+// Stretched pixels [from, to) of one row, sampled between rows `top` and `bottom` (the
+// bottom weighing `down` 128ths) of the source.
+void stretchRow(const std::uint32_t* top, const std::uint32_t* bottom, int down, const Samples& cols, int from, int to,
+                std::uint32_t* out) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up16 = _mm_set1_epi16(static_cast<short>(kFracOne - down)), down16 = _mm_set1_epi16(static_cast<short>(down));
+    auto sample = [&](int i) {
+        const std::size_t a = static_cast<std::size_t>(cols.first[static_cast<std::size_t>(i)]);
+        const std::size_t b = static_cast<std::size_t>(cols.second[static_cast<std::size_t>(i)]);
+        const int f = cols.weight[static_cast<std::size_t>(i)];
+        const __m128i t = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(top[a])), _mm_cvtsi32_si128(static_cast<int>(top[b])));
+        const __m128i u = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(bottom[a])), _mm_cvtsi32_si128(static_cast<int>(bottom[b])));
+        // Down first: eight channels of the two columns, in 128ths.
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), up16), _mm_mullo_epi16(_mm_unpacklo_epi8(u, zero), down16));
+        // Across: each channel of the first column against the same of the second.
+        const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+        const __m128i weights = _mm_set_epi16(static_cast<short>(f), static_cast<short>(kFracOne - f), static_cast<short>(f),
+                                              static_cast<short>(kFracOne - f), static_cast<short>(f), static_cast<short>(kFracOne - f),
+                                              static_cast<short>(f), static_cast<short>(kFracOne - f));
+        return _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 2 * kPrecision);
+    };
+    int i = from;
+    for (; i + 2 <= to; i += 2) {
+        const __m128i two = _mm_packs_epi32(sample(i), sample(i + 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (i - from)), _mm_packus_epi16(two, two));
+    }
+    if (i < to) {
+        const __m128i one = _mm_packs_epi32(sample(i), sample(i));
+        out[i - from] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
+    }
+#else
+    for (int i = from; i < to; ++i) {
+        const std::size_t a = static_cast<std::size_t>(cols.first[static_cast<std::size_t>(i)]);
+        const std::size_t b = static_cast<std::size_t>(cols.second[static_cast<std::size_t>(i)]);
+        const unsigned f = static_cast<unsigned>(cols.weight[static_cast<std::size_t>(i)]);
+        std::uint32_t p = 0;
+        for (int c = 0; c < 32; c += 8) {
+            auto ch = [c](std::uint32_t v) { return (v >> c) & 0xFFu; };
+            const unsigned left = ch(top[a]) * static_cast<unsigned>(kFracOne - down) + ch(bottom[a]) * static_cast<unsigned>(down);
+            const unsigned right = ch(top[b]) * static_cast<unsigned>(kFracOne - down) + ch(bottom[b]) * static_cast<unsigned>(down);
+            p |= ((left * (kFracOne - f) + right * f) >> (2 * kPrecision)) << c;
+        }
+        out[i - from] = p;
+    }
+#endif
+}
+
+// The stretched columns [from, to) whose samples touch the source columns [a, b).
+void columnsTouching(const Samples& cols, int a, int b, int& from, int& to) {
+    from = static_cast<int>(std::lower_bound(cols.second.begin(), cols.second.end(), a) - cols.second.begin());
+    to = static_cast<int>(std::lower_bound(cols.first.begin(), cols.first.end(), b) - cols.first.begin());
+}
+
+// The software renderer's stretched copy: all of `src` stretched to `dst`'s size, then
+// blitted there, clipped to the screen.
+void stretchedCopy(SDL_Surface* screen, const KeptImage& image, const SDL_Rect& src, const SDL_Rect& dst, const RowOp& op) {
+    const SDL_Rect& clip = screen->clip_rect;
+    const int x0 = std::max(dst.x, clip.x), x1 = std::min(dst.x + dst.w, clip.x + clip.w);
+    const int y0 = std::max(dst.y, clip.y), y1 = std::min(dst.y + dst.h, clip.y + clip.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    Samples cols = samplesFor(src.w, dst.w), rows = samplesFor(src.h, dst.h);
+    // In the source's own columns, so that they meet its rows' runs.
+    for (std::size_t i = 0; i < cols.first.size(); ++i) cols.first[i] += src.x, cols.second[i] += src.x;
+    const int visibleFrom = x0 - dst.x, visibleTo = x1 - dst.x;
+    std::vector<std::uint32_t> line(static_cast<std::size_t>(visibleTo - visibleFrom));
+    std::vector<std::pair<int, int>> spans;
+    for (int y = y0; y < y1; ++y) {
+        const std::size_t j = static_cast<std::size_t>(y - dst.y);
+        const int top = src.y + rows.first[j], bottom = src.y + rows.second[j], down = rows.weight[j];
+        std::uint32_t* d = screenRow(screen, y) + dst.x;
+        spans.clear();
+        if (!skipsTransparent(op)) {
+            spans.push_back({visibleFrom, visibleTo});
+        } else {
+            // The bottom row counts where it weighs anything.
+            const int sourceRows[2] = {top, bottom};
+            for (int k = 0; k < (down != 0 && bottom != top ? 2 : 1); ++k) {
+                const int sourceRow = sourceRows[k];
+                for (const KeptImage::Run* r = image.runsBegin(sourceRow); r != image.runsEnd(sourceRow); ++r) {
+                    int from = 0, to = 0;
+                    columnsTouching(cols, r->from, r->to, from, to);
+                    from = std::max(from, visibleFrom), to = std::min(to, visibleTo);
+                    if (from < to) spans.push_back({from, to});
+                }
+            }
+            std::sort(spans.begin(), spans.end());
+        }
+        int done = visibleFrom;  // spans of the two rows may overlap: each pixel is drawn once
+        for (auto [from, to] : spans) {
+            from = std::max(from, done);
+            if (from >= to) continue;
+            stretchRow(image.row(top), image.row(bottom), down, cols, from, to, line.data());
+            applyRow(op, line.data(), d + from, to - from);
+            done = to;
+        }
+    }
+}
+
+}  // namespace
+
+bool softCopy(SDL_Surface* screen, const KeptImage& image, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color mod,
+              SDL_BlendMode blend, SDL_ScaleMode scaling) {
+    if (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND) return false;
+    if (scaling != SDL_ScaleModeLinear && !(src.w == static_cast<int>(dst.w) && src.h == static_cast<int>(dst.h))) return false;
+    if (src.w <= 0 || src.h <= 0) return true;
+    // The renderer passes over a rectangle that does not meet the screen, measured in
+    // floats; then it cuts each number towards zero.
+    const float left = std::max(dst.x, 0.0f), right = std::min(dst.x + dst.w, static_cast<float>(screen->w));
+    const float top = std::max(dst.y, 0.0f), bottom = std::min(dst.y + dst.h, static_cast<float>(screen->h));
+    if (dst.w <= 0 || dst.h <= 0 || right <= left || bottom <= top) return true;
+    const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+    const RowOp op = rowOpFor(mod, blend);
+    if (src.w == at.w && src.h == at.h) plainCopy(screen, image, src, {at.x, at.y}, op);
+    else if (at.w > 0 && at.h > 0) stretchedCopy(screen, image, src, at, op);
+    return true;
+}
+
+}  // namespace eng
