@@ -233,42 +233,58 @@ bool asQuadCopy(const SDL_Vertex* v, const int* first, const int* second, int te
 }
 }  // namespace
 
-// Every pair of the call's triangles must be a rectangle copied upright (a flipped one,
-// or one thinner than a texel, the renderer draws its own way).
-bool DrawList::quadsHere(SDL_Surface* screen, const KeptImage* image, const Call& c) const {
-    if (c.indexCount % 6 != 0 || (c.blend != SDL_BLENDMODE_NONE && c.blend != SDL_BLENDMODE_BLEND)) return false;
-    int texW = 0, texH = 0;
-    SDL_ScaleMode scaling = SDL_ScaleModeNearest;
-    if (SDL_QueryTexture(c.texture, nullptr, nullptr, &texW, &texH) != 0 || SDL_GetTextureScaleMode(c.texture, &scaling) != 0 ||
-        scaling != SDL_ScaleModeLinear)
-        return false;
+// A pair of the call's triangles (the six indices from `k` on), as the renderer would
+// draw it: a rectangle of the texture copied upright, or two triangles; what is not done
+// here (a flipped rectangle, one thinner than a texel, corners of different colours) the
+// renderer draws.
+void DrawList::drawPairHere(SDL_Renderer* renderer, SDL_Surface* screen, const KeptImage& image, const Call& c, int k,
+                            SDL_ScaleMode scaling) const {
     const SDL_Vertex* v = &vertices_[static_cast<std::size_t>(c.firstVertex)];
-    const int* idx = &indices_[static_cast<std::size_t>(c.firstIndex)];
-    for (int k = 0; k < c.indexCount; k += 6) {
-        QuadCopy q;
-        if (!asQuadCopy(v, idx + k, idx + k + 3, texW, texH, q) || q.src.w <= 0 || q.src.h <= 0) return false;
-        if (!image) continue;
+    const int* idx = &indices_[static_cast<std::size_t>(c.firstIndex + k)];
+    auto byRenderer = [&](int offset, int count) {
+        SDL_RenderGeometry(renderer, c.texture, v, c.vertexCount, idx + offset, count);
+    };
+    QuadCopy q;
+    if (asQuadCopy(v, idx, idx + 3, image.width(), image.height(), q)) {
+        const SDL_Rect all{0, 0, image.width(), image.height()};
         SDL_Rect src;
-        const SDL_Rect all{0, 0, texW, texH};
-        if (SDL_IntersectRect(&q.src, &all, &src)) softCopy(screen, *image, src, q.dst, q.color, c.blend, scaling);
+        if (q.src.w <= 0 || q.src.h <= 0) return byRenderer(0, 6);
+        if (!SDL_IntersectRect(&q.src, &all, &src)) return;
+        SDL_RenderFlush(renderer);
+        if (!softCopy(screen, image, src, q.dst, q.color, c.blend, scaling)) byRenderer(0, 6);
+        return;
     }
-    return true;
+    for (int t = 0; t < 6; t += 3) {
+        SDL_RenderFlush(renderer);
+        if (!softTriangle(screen, image, v[idx[t]], v[idx[t + 1]], v[idx[t + 2]], c.blend)) byRenderer(t, 3);
+    }
 }
 
-std::size_t DrawList::drawBatchHere(SDL_Renderer* renderer, SDL_Surface* screen, const TexturePixels& kept,
+std::size_t DrawList::drawBatchHere(SDL_Renderer* renderer, SDL_Surface* screen, const KeptImage& image,
                                     std::size_t first, std::size_t to) const {
     const Call& head = calls_[first];
-    std::size_t end = first;
+    std::size_t end = first + 1;
     while (end < to && calls_[end].kind == Call::Kind::Geometry && calls_[end].texture == head.texture &&
-           calls_[end].blend == head.blend) {
-        const Call& c = calls_[end];
-        if (quadsHere(screen, nullptr, c)) {
-            SDL_RenderFlush(renderer);
-            quadsHere(screen, kept.find(c.texture), c);
-        } else {
-            drawBatch(renderer, end, end + 1);
-        }
+           calls_[end].blend == head.blend)
         ++end;
+    // The renderer draws nothing of a batch with a texture coordinate outside [0, 1].
+    const Call& last = calls_[end - 1];
+    for (int i = head.firstVertex; i < last.firstVertex + last.vertexCount; ++i) {
+        const SDL_FPoint uv = vertices_[static_cast<std::size_t>(i)].tex_coord;
+        if (uv.x < 0 || uv.y < 0 || uv.x > 1 || uv.y > 1) return end;
+    }
+    SDL_ScaleMode scaling = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(head.texture, &scaling);
+    SDL_SetTextureBlendMode(head.texture, head.blend);
+    SDL_SetTextureColorMod(head.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(head.texture, 255);
+    for (std::size_t i = first; i < end; ++i) {
+        const Call& c = calls_[i];
+        if (c.indexCount % 6 != 0) {
+            drawBatch(renderer, i, i + 1);
+            continue;
+        }
+        for (int k = 0; k < c.indexCount; k += 6) drawPairHere(renderer, screen, image, c, k, scaling);
     }
     return end;
 }
@@ -300,8 +316,10 @@ void DrawList::draw(SDL_Renderer* renderer, std::size_t from, std::size_t to, SD
                 else SDL_RenderCopyF(renderer, c.texture, nullptr, &c.rect);
                 break;
             case Call::Kind::Geometry:
-                i = screen && kept && kept->find(c.texture) ? drawBatchHere(renderer, screen, *kept, i, to)
-                                                            : drawBatch(renderer, i, to);
+                if (const KeptImage* image = screen && kept ? kept->find(c.texture) : nullptr)
+                    i = drawBatchHere(renderer, screen, *image, i, to);
+                else
+                    i = drawBatch(renderer, i, to);
                 continue;
         }
         ++i;

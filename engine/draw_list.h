@@ -70,13 +70,12 @@ private:
     static bool blendFill(SDL_Surface* screen, const Call& fill);
     // An upright copy straight into `screen`; false when the renderer must do it.
     static bool copyHere(SDL_Renderer* renderer, SDL_Surface* screen, const TexturePixels& kept, const Call& copy);
-    // The geometry calls from `first` on that share its texture and blend, each drawn
-    // straight into `screen` where it is rectangles the renderer would copy, else by the
-    // renderer; returns the end.
-    std::size_t drawBatchHere(SDL_Renderer* renderer, SDL_Surface* screen, const TexturePixels& kept, std::size_t first,
+    // The geometry calls from `first` on that share its texture and blend, drawn straight
+    // into `screen` from the texture's kept pixels as the renderer would draw them; returns the end.
+    std::size_t drawBatchHere(SDL_Renderer* renderer, SDL_Surface* screen, const KeptImage& image, std::size_t first,
                               std::size_t to) const;
-    // Whether the call is all such rectangles; with `image`, they are drawn too.
-    bool quadsHere(SDL_Surface* screen, const KeptImage* image, const Call& c) const;
+    void drawPairHere(SDL_Renderer* renderer, SDL_Surface* screen, const KeptImage& image, const Call& c, int k,
+                      SDL_ScaleMode scaling) const;
 
     std::vector<Call> calls_;
     std::vector<SDL_Vertex> vertices_;

@@ -7,6 +7,9 @@
 #include "engine/soft_copy.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -113,6 +116,12 @@ void TexturePixels::keep(SDL_Renderer* renderer, SDL_Texture* texture) {
     if (SDL_SetRenderTarget(renderer, before) != 0) read = false;
     SDL_DestroyTexture(copy);
     if (read) images_.insert_or_assign(texture, KeptImage(pixels.data(), w, h, w * 4));
+}
+
+bool KeptImage::opaqueOver(int y, int a, int b) const {
+    const Run* end = runsEnd(y);
+    const Run* r = std::upper_bound(runsBegin(y), end, a, [](int x, const Run& run) { return x < run.to; });
+    return r != end && r->opaque && r->from <= a && b < r->to;
 }
 
 const KeptImage* TexturePixels::find(SDL_Texture* texture) const {
@@ -303,17 +312,20 @@ constexpr int kFracOne = 1 << kPrecision;
 // start half a step in, the pixels before the first centre and past the last one padded).
 struct Samples {
     std::vector<int> first, second, weight;
+    std::vector<std::uint32_t> weights;  // 128 - weight in the low half, weight in the high
 };
 
 Samples samplesFor(int srcCount, int dstCount) {
     Samples out;
-    out.first.resize(static_cast<std::size_t>(dstCount));
-    out.second.resize(out.first.size());
-    out.weight.resize(out.first.size());
+    const std::size_t n = static_cast<std::size_t>(dstCount);
+    out.first.resize(n);
+    out.second.resize(n);
+    out.weight.resize(n);
+    out.weights.resize(n);
     const int step = static_cast<int>((static_cast<std::uint32_t>(srcCount) << 16) / static_cast<std::uint32_t>(dstCount));
     const long long half = (static_cast<long long>(step) * 0x8000 + 0x8000) >> 16;
     int fp = static_cast<int>(half) - 0x8000;
-    for (std::size_t i = 0; i < out.first.size(); ++i, fp += step) {
+    for (std::size_t i = 0; i < n; ++i, fp += step) {
         int a, b, f;
         if (fp < 0) {
             a = b = 0, f = 0;
@@ -325,6 +337,7 @@ Samples samplesFor(int srcCount, int dstCount) {
             f = static_cast<int>(static_cast<std::uint32_t>(fp >> (16 - kPrecision)) & (kFracOne - 1));
         }
         out.first[i] = a, out.second[i] = b, out.weight[i] = f;
+        out.weights[i] = static_cast<std::uint32_t>(kFracOne - f) | static_cast<std::uint32_t>(f) << 16;
     }
     return out;
 }
@@ -336,19 +349,20 @@ void stretchRow(const std::uint32_t* top, const std::uint32_t* bottom, int down,
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i up16 = _mm_set1_epi16(static_cast<short>(kFracOne - down)), down16 = _mm_set1_epi16(static_cast<short>(down));
+    // Two neighbouring source pixels (or one twice, at the padded ends).
+    auto pair = [](const std::uint32_t* row, std::size_t a, std::size_t b) {
+        if (b == a + 1) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a));
+        return _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(row[a])), _MM_SHUFFLE(0, 0, 0, 0));
+    };
     auto sample = [&](int i) {
-        const std::size_t a = static_cast<std::size_t>(cols.first[static_cast<std::size_t>(i)]);
-        const std::size_t b = static_cast<std::size_t>(cols.second[static_cast<std::size_t>(i)]);
-        const int f = cols.weight[static_cast<std::size_t>(i)];
-        const __m128i t = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(top[a])), _mm_cvtsi32_si128(static_cast<int>(top[b])));
-        const __m128i u = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(bottom[a])), _mm_cvtsi32_si128(static_cast<int>(bottom[b])));
+        const std::size_t at = static_cast<std::size_t>(i);
+        const std::size_t a = static_cast<std::size_t>(cols.first[at]), b = static_cast<std::size_t>(cols.second[at]);
         // Down first: eight channels of the two columns, in 128ths.
-        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), up16), _mm_mullo_epi16(_mm_unpacklo_epi8(u, zero), down16));
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pair(top, a, b), zero), up16),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(pair(bottom, a, b), zero), down16));
         // Across: each channel of the first column against the same of the second.
         const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
-        const __m128i weights = _mm_set_epi16(static_cast<short>(f), static_cast<short>(kFracOne - f), static_cast<short>(f),
-                                              static_cast<short>(kFracOne - f), static_cast<short>(f), static_cast<short>(kFracOne - f),
-                                              static_cast<short>(f), static_cast<short>(kFracOne - f));
+        const __m128i weights = _mm_set1_epi32(static_cast<int>(cols.weights[at]));
         return _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 2 * kPrecision);
     };
     int i = from;
@@ -377,11 +391,31 @@ void stretchRow(const std::uint32_t* top, const std::uint32_t* bottom, int down,
 #endif
 }
 
-// The stretched columns [from, to) whose samples touch the source columns [a, b).
-void columnsTouching(const Samples& cols, int a, int b, int& from, int& to) {
-    from = static_cast<int>(std::lower_bound(cols.second.begin(), cols.second.end(), a) - cols.second.begin());
-    to = static_cast<int>(std::lower_bound(cols.first.begin(), cols.first.end(), b) - cols.first.begin());
-}
+// For each source column from the first of `cols` to one past the last, the first
+// stretched column whose samples reach it (or lie past it): with these, the stretched
+// columns [from, to) whose samples touch source columns [a, b) are
+// from = reaching[a - first], to = past[b - first].
+struct ColumnIndex {
+    int first = 0;
+    std::vector<int> reaching, past;
+    ColumnIndex(const Samples& cols, int firstColumn, int count) : first(firstColumn) {
+        reaching.resize(static_cast<std::size_t>(count) + 1);
+        past.resize(reaching.size());
+        const int n = static_cast<int>(cols.first.size());
+        int i = 0, j = 0;
+        for (int c = 0; c <= count; ++c) {
+            while (i < n && cols.second[static_cast<std::size_t>(i)] < firstColumn + c) ++i;
+            while (j < n && cols.first[static_cast<std::size_t>(j)] < firstColumn + c) ++j;
+            reaching[static_cast<std::size_t>(c)] = i;
+            past[static_cast<std::size_t>(c)] = j;
+        }
+    }
+    void touching(int a, int b, int& from, int& to) const {
+        const int last = static_cast<int>(reaching.size()) - 1;
+        from = reaching[static_cast<std::size_t>(std::clamp(a - first, 0, last))];
+        to = past[static_cast<std::size_t>(std::clamp(b - first, 0, last))];
+    }
+};
 
 // The software renderer's stretched copy: all of `src` stretched to `dst`'s size, then
 // blitted there, clipped to the screen.
@@ -393,6 +427,7 @@ void stretchedCopy(SDL_Surface* screen, const KeptImage& image, const SDL_Rect& 
     Samples cols = samplesFor(src.w, dst.w), rows = samplesFor(src.h, dst.h);
     // In the source's own columns, so that they meet its rows' runs.
     for (std::size_t i = 0; i < cols.first.size(); ++i) cols.first[i] += src.x, cols.second[i] += src.x;
+    const ColumnIndex index(cols, src.x, src.w);
     const int visibleFrom = x0 - dst.x, visibleTo = x1 - dst.x;
     std::vector<std::uint32_t> line(static_cast<std::size_t>(visibleTo - visibleFrom));
     std::vector<std::pair<int, int>> spans;
@@ -410,7 +445,7 @@ void stretchedCopy(SDL_Surface* screen, const KeptImage& image, const SDL_Rect& 
                 const int sourceRow = sourceRows[k];
                 for (const KeptImage::Run* r = image.runsBegin(sourceRow); r != image.runsEnd(sourceRow); ++r) {
                     int from = 0, to = 0;
-                    columnsTouching(cols, r->from, r->to, from, to);
+                    index.touching(r->from, r->to, from, to);
                     from = std::max(from, visibleFrom), to = std::min(to, visibleTo);
                     if (from < to) spans.push_back({from, to});
                 }
@@ -421,14 +456,127 @@ void stretchedCopy(SDL_Surface* screen, const KeptImage& image, const SDL_Rect& 
         for (auto [from, to] : spans) {
             from = std::max(from, done);
             if (from >= to) continue;
-            stretchRow(image.row(top), image.row(bottom), down, cols, from, to, line.data());
-            applyRow(op, line.data(), d + from, to - from);
+            // Opaque samples make opaque pixels, which a plain blend writes as they are.
+            const int a = cols.first[static_cast<std::size_t>(from)], b = cols.second[static_cast<std::size_t>(to - 1)];
+            if (op.kind == RowOp::Kind::Blend && image.opaqueOver(top, a, b) && (down == 0 || image.opaqueOver(bottom, a, b))) {
+                stretchRow(image.row(top), image.row(bottom), down, cols, from, to, d + from);
+            } else {
+                stretchRow(image.row(top), image.row(bottom), down, cols, from, to, line.data());
+                applyRow(op, line.data(), d + from, to - from);
+            }
             done = to;
         }
     }
 }
 
+// ---------------- turned copies ----------------
+
+// A point of a triangle in the software renderer's fixed point: whole pixels, doubled.
+struct TriPoint {
+    int x, y;
+};
+
+int crossOf(TriPoint a, TriPoint b, int cx, int cy) { return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x); }
+
+bool topLeft(TriPoint a, TriPoint b, bool clockwise) {
+    if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+    return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+// x / d rounded down, for d > 0.
+long long floorDiv(long long x, long long d) { return x >= 0 ? x / d : -((-x + d - 1) / d); }
+
+// The columns [from, to) of a row where an edge's value w + step * x + bias stays >= 0.
+void edgeSpan(long long w, long long step, long long bias, int& from, int& to) {
+    if (step == 0) {
+        if (w + bias < 0) to = from;
+    } else if (step > 0) {
+        from = static_cast<int>(std::max<long long>(from, -floorDiv(w + bias, step)));
+    } else {
+        to = static_cast<int>(std::min<long long>(to, floorDiv(w + bias, -step) + 1));
+    }
+}
+
 }  // namespace
+
+// The software renderer's textured triangle, step by step: corners cut to whole pixels,
+// texture points to whole texels (the largest pulled in by one), the pixels whose centres
+// pass its edge tests (top-left rule), each taking the texel its barycentric weights point
+// at (divided, rounded towards zero); tint and blend as a tinted blit's, every product
+// divided by 255. Each row's pixels inside are found from the edges at once, and the texel
+// of each found by stepping the division rather than doing it.
+bool softTriangle(SDL_Surface* screen, const KeptImage& image, const SDL_Vertex& v0, const SDL_Vertex& v1,
+                  const SDL_Vertex& v2, SDL_BlendMode blend) {
+    if (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND) return false;
+    auto sameColour = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    if (!sameColour(v0.color, v1.color) || !sameColour(v1.color, v2.color)) return false;
+    constexpr float kFar = 1 << 14;  // past this the renderer's own sums overflow: it draws those
+    const SDL_Vertex* v[3] = {&v0, &v1, &v2};
+    TriPoint d[3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        const SDL_FPoint p = v[i]->position;
+        if (!(std::abs(p.x) < kFar && std::abs(p.y) < kFar)) return false;
+        d[i] = {static_cast<int>(p.x) * 2, static_cast<int>(p.y) * 2};
+        t[i] = {static_cast<int>(v[i]->tex_coord.x * static_cast<float>(image.width())),
+                static_cast<int>(v[i]->tex_coord.y * static_cast<float>(image.height()))};
+        if (t[i].x < 0 || t[i].y < 0 || t[i].x > image.width() || t[i].y > image.height()) return false;
+    }
+    int area = crossOf(d[0], d[1], d[2].x, d[2].y);
+    if (area == 0) return true;
+    const int minX = std::min({d[0].x, d[1].x, d[2].x}), maxX = std::max({d[0].x, d[1].x, d[2].x});
+    const int minY = std::min({d[0].y, d[1].y, d[2].y}), maxY = std::max({d[0].y, d[1].y, d[2].y});
+    SDL_Rect box{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1};
+    // The interpolation reaches its largest texture point: it is pulled in by one.
+    const int texMaxX = std::max({t[0].x, t[1].x, t[2].x}), texMinX = std::min({t[0].x, t[1].x, t[2].x});
+    const int texMaxY = std::max({t[0].y, t[1].y, t[2].y}), texMinY = std::min({t[0].y, t[1].y, t[2].y});
+    for (TriPoint& p : t) {
+        if (texMaxX > texMinX && p.x == texMaxX) --p.x;
+        if (texMaxY > texMinY && p.y == texMaxY) --p.y;
+        if (p.x >= image.width() || p.y >= image.height()) return false;  // the renderer reads past the image
+    }
+    const SDL_Rect all{0, 0, screen->w, screen->h};
+    SDL_Rect clipped;
+    if (!SDL_IntersectRect(&box, &all, &clipped) || !SDL_IntersectRect(&clipped, &screen->clip_rect, &clipped)) return true;
+    const bool clockwise = area > 0;
+    area = std::abs(area);
+    const long long sign = clockwise ? 1 : -1;
+    // Edge values step by these a column and a row.
+    const long long stepX[3] = {sign * (d[1].y - d[2].y) * 2, sign * (d[2].y - d[0].y) * 2, sign * (d[0].y - d[1].y) * 2};
+    const long long stepY[3] = {sign * (d[2].x - d[1].x) * 2, sign * (d[0].x - d[2].x) * 2, sign * (d[1].x - d[0].x) * 2};
+    const int px = clipped.x * 2 + 1, py = clipped.y * 2 + 1;  // the first pixel's centre
+    long long row[3] = {sign * crossOf(d[1], d[2], px, py), sign * crossOf(d[2], d[0], px, py), sign * crossOf(d[0], d[1], px, py)};
+    const long long bias[3] = {topLeft(d[1], d[2], clockwise) ? 0 : -1, topLeft(d[2], d[0], clockwise) ? 0 : -1,
+                               topLeft(d[0], d[1], clockwise) ? 0 : -1};
+    const long long s20x = t[0].x - t[2].x, s21x = t[1].x - t[2].x, s20y = t[0].y - t[2].y, s21y = t[1].y - t[2].y;
+    const long long baseX = static_cast<long long>(t[2].x) * area, baseY = static_cast<long long>(t[2].y) * area;
+    if (baseX > INT32_MAX || baseY > INT32_MAX) return false;  // the renderer's product overflows there
+    const RowOp op = rowOpFor(v0.color, blend);
+    const RowOp triangleOp{blend == SDL_BLENDMODE_NONE ? RowOp::Kind::Modulate : RowOp::Kind::ModulateBlend,
+                           {op.mod[0], op.mod[1], op.mod[2], op.mod[3]}};
+    // Texture coordinates step by these a column.
+    const long long stepU = stepX[0] * s20x + stepX[1] * s21x, stepV = stepX[0] * s20y + stepX[1] * s21y;
+    std::vector<std::uint32_t> line(static_cast<std::size_t>(std::max(clipped.w, 0)));
+    for (int y = 0; y < clipped.h; ++y, row[0] += stepY[0], row[1] += stepY[1], row[2] += stepY[2]) {
+        int from = 0, to = clipped.w;
+        for (int e = 0; e < 3; ++e) edgeSpan(row[e], stepX[e], bias[e], from, to);
+        if (from >= to) continue;
+        const long long w0 = row[0] + stepX[0] * from, w1 = row[1] + stepX[1] * from;
+        // Inside, both sums are weights of texture points, none negative: divided, rounded down.
+        long long u = w0 * s20x + w1 * s21x + baseX, vv = w0 * s20y + w1 * s21y + baseY;
+        long long qu = u / area, ru = u % area, qv = vv / area, rv = vv % area;
+        const long long du = floorDiv(stepU, area), dru = stepU - du * area;
+        const long long dv = floorDiv(stepV, area), drv = stepV - dv * area;
+        for (int x = from; x < to; ++x) {
+            line[static_cast<std::size_t>(x - from)] = image.row(static_cast<int>(qv))[qu];
+            qu += du, ru += dru;
+            if (ru >= area) ru -= area, ++qu;
+            qv += dv, rv += drv;
+            if (rv >= area) rv -= area, ++qv;
+        }
+        applyRow(triangleOp, line.data(), screenRow(screen, clipped.y + y) + clipped.x + from, to - from);
+    }
+    return true;
+}
 
 bool softCopy(SDL_Surface* screen, const KeptImage& image, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color mod,
               SDL_BlendMode blend, SDL_ScaleMode scaling) {

@@ -37,6 +37,8 @@ public:
     // The row's runs in order (what lies between them is transparent).
     const Run* runsBegin(int y) const { return runs_.data() + rowStart_[static_cast<std::size_t>(y)]; }
     const Run* runsEnd(int y) const { return runs_.data() + rowStart_[static_cast<std::size_t>(y) + 1]; }
+    // Whether columns [a, b] of row `y` are all opaque (within one opaque run).
+    bool opaqueOver(int y, int a, int b) const;
 
 private:
     void findRuns();
@@ -72,5 +74,12 @@ SDL_Texture* plainCopyOf(SDL_Renderer* renderer, SDL_Texture* source, int w, int
 // than none and blending, and stretching by any other than the bilinear filter.
 bool softCopy(SDL_Surface* screen, const KeptImage& image, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color mod,
               SDL_BlendMode blend, SDL_ScaleMode scaling);
+
+// What the software renderer draws for one textured triangle of `image` whose corners
+// all have one colour (the modulation), with `blend`, written straight into `screen`.
+// False (nothing drawn) for what it does not do: corners of different colours, other
+// blend modes, corners far off the screen.
+bool softTriangle(SDL_Surface* screen, const KeptImage& image, const SDL_Vertex& a, const SDL_Vertex& b,
+                  const SDL_Vertex& c, SDL_BlendMode blend);
 
 }  // namespace eng

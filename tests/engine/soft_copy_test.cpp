@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -157,6 +158,45 @@ TEST(SoftCopy, RectanglesOfTrianglesAreCopiedAsTheRendererCopiesThem) {
         }
         SDL_FreeSurface(image);
         EXPECT_EQ(byRenderer.differences(here), 0) << "blend " << blend;
+    }
+}
+
+// Sprites turned, stretched, tinted and partly off the screen are triangles the renderer
+// draws texel by texel: drawn here they match, corner colours that differ left to it.
+TEST(SoftCopy, RandomTurnedSpritesMatchTheSoftwareRenderersOwn) {
+    std::mt19937 random(77);
+    auto between = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    for (int trial = 0; trial < 200; ++trial) {
+        const SDL_BlendMode blend = trial % 4 == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        const float turn = between(-3.2f, 3.2f), c = std::cos(turn), s = std::sin(turn);
+        const float w = between(2, 70), h = between(2, 60), x = between(-30, 90), y = between(-30, 70);
+        SDL_Color colour = kWhite;
+        if (trial % 3 == 1) colour = {static_cast<Uint8>(random()), static_cast<Uint8>(random()), static_cast<Uint8>(random()),
+                                      static_cast<Uint8>(random())};
+        const float cx[4] = {-w / 2, w / 2, w / 2, -w / 2}, cy[4] = {-h / 2, -h / 2, h / 2, h / 2};
+        const float u[4] = {0, 1, 1, 0}, t[4] = {0, 0, 1, 1};
+        std::array<SDL_Vertex, 4> q{};
+        for (std::size_t i = 0; i < 4; ++i)
+            q[i] = {{x + cx[i] * c - cy[i] * s, y + cx[i] * s + cy[i] * c}, colour, {u[i], t[i]}};
+        if (trial % 10 == 9) q[2].color.r ^= 0x40;  // corners of different colours
+        Screen byRenderer(trial), here(trial);
+        SDL_Surface* image = testImage(3);
+        TexturePixels kept;
+        for (Screen* screen : {&byRenderer, &here}) {
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(screen->renderer, image);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+            DrawList list;
+            list.geometry(texture, blend, q.data(), 4, indices, 6);
+            if (screen == &here) kept.keep(screen->renderer, texture);
+            list.draw(screen->renderer, 0, list.size(), screen == &here ? screen->surface : nullptr,
+                      screen == &here ? &kept : nullptr);
+            SDL_RenderFlush(screen->renderer);
+            SDL_DestroyTexture(texture);
+        }
+        SDL_FreeSurface(image);
+        ASSERT_EQ(byRenderer.differences(here), 0) << "trial " << trial << " at " << x << "," << y << " " << w << "x" << h
+                                                   << " turned " << turn << " blend " << blend;
     }
 }
 
