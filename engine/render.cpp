@@ -161,6 +161,8 @@ struct Presentation::Impl {
     SDL_Renderer* renderer = nullptr;     // whichever draws
     std::unique_ptr<SpriteRasters> rasters;  // in a window
     std::unique_ptr<TexturePixels> kept;     // off-screen: sprites' pixels, copied here rather than by the renderer
+    std::unique_ptr<LabelsAhead> labelsAhead;  // until the first text renderer takes them
+    std::string labelRecord;                   // where the first frame's labels are recorded
     std::unique_ptr<SpriteCache> sprites;
     std::unique_ptr<TextRenderer> text;
     DrawList frame;                     // this frame's calls, recorded before they are drawn
@@ -198,9 +200,12 @@ struct Presentation::Impl {
     void dropTextures();
 };
 
-Presentation::Presentation(std::unique_ptr<Window> window, std::unique_ptr<SpriteRasters> rasters)
+Presentation::Presentation(std::unique_ptr<Window> window, std::unique_ptr<SpriteRasters> rasters,
+                           std::unique_ptr<LabelsAhead> labels, std::string labelRecord)
     : window_(std::move(window)), impl_(std::make_unique<Impl>()) {
     impl_->rasters = std::move(rasters);
+    impl_->labelsAhead = std::move(labels);
+    impl_->labelRecord = std::move(labelRecord);
     if (window_ && window_->ok()) {
         impl_->renderer = window_->renderer();  // letterboxed by the window
     } else {
@@ -232,7 +237,8 @@ void Presentation::Impl::startDrawing() {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     sprites = std::make_unique<SpriteCache>(renderer, rasters.get(), kept.get());
     if (ownRenderer) sprites->keepScaledCopies(kScaledCopyBytes);
-    text = std::make_unique<TextRenderer>(renderer, chooseFont(defaultFontCandidates()));
+    text = labelsAhead ? std::make_unique<TextRenderer>(renderer, std::move(labelsAhead))
+                       : std::make_unique<TextRenderer>(renderer, chooseFont(defaultFontCandidates()));
 }
 
 void Presentation::Impl::stopDrawing() {
@@ -601,6 +607,7 @@ void Presentation::drawFrame() {
     if (window_ && window_->takeTexturesToDrop()) impl_->dropTextures();
     stats_ = {};
     const std::size_t madeBefore = impl_->sprites->loadedCount() + impl_->text->renderedCount();
+    const std::size_t aheadBefore = impl_->text->drawnAheadCount();
     SDL_Renderer* r = impl_->renderer;
     if (window_) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);  // the letterbox bars
@@ -634,6 +641,7 @@ void Presentation::drawFrame() {
     impl_->text->endFrame();
     stats_.textTextures = impl_->text->cachedCount();
     stats_.texturesMade = impl_->sprites->loadedCount() + impl_->text->renderedCount() - madeBefore;
+    stats_.labelsDrawnAhead = impl_->text->drawnAheadCount() - aheadBefore;
 }
 
 void Presentation::onFrameEnd() {
@@ -657,12 +665,28 @@ void Presentation::onFrameEnd() {
     }
 }
 
+namespace {
+bool sameLabels(const std::vector<LabelRequest>& a, const std::vector<LabelRequest>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const LabelRequest& x, const LabelRequest& y) {
+        return TextRenderer::keyOf(x) == TextRenderer::keyOf(y);
+    });
+}
+}  // namespace
+
 // What the first frame did not need waits until it is shown: the window's icon and the
-// accelerometer, then the trim of the sprite cache on the worker.
+// accelerometer, then on the worker the record of the first frame's labels (when it
+// changed) and the trim of the sprite cache.
 void Presentation::afterFirstFrame() {
     window_->finishStart();
-    if (SpriteRasters* rasters = impl_->rasters.get())
-        rasters->post([rasters] { rasters->cache().trim(kSpriteCacheBytes); });
+    SpriteRasters* rasters = impl_->rasters.get();
+    if (TextRenderer* text = impl_->text.get()) {
+        LabelsAhead* ahead = text->ahead();
+        const std::vector<LabelRequest>& shown = text->firstFrameLabels();
+        if (rasters && !impl_->labelRecord.empty() && !(ahead && sameLabels(ahead->recorded(), shown)))
+            rasters->post([path = impl_->labelRecord, shown] { writeLabelRecord(path, shown); });
+        text->dropAhead();
+    }
+    if (rasters) rasters->post([rasters] { rasters->cache().trim(kSpriteCacheBytes); });
 }
 
 float Presentation::windowScale() const {
@@ -719,13 +743,19 @@ Presentation* installPresentation(Runtime& runtime, bool headless, const Present
     if (!runtime.module<GuiOverlay>()) runtime.addModule<GuiOverlay>();
     std::unique_ptr<Window> window;
     std::unique_ptr<SpriteRasters> rasters;
+    std::unique_ptr<LabelsAhead> labels;
+    std::string labelRecord;
     bool audioOpened = false;
     if (!headless) {
         // The first scene's sprites are drawn on the worker while SDL opens the window and
-        // its renderer, at the scale a window of the reference size shows them at.
+        // its renderer, at the scale a window of the reference size shows them at, and the
+        // labels its first frame drew at the last start on another.
         rasters = std::make_unique<SpriteRasters>(start.spriteCacheFolder);
         if (auto file = start.firstScene.empty() ? std::nullopt : runtime.sceneFilePath(start.firstScene))
             rasters->prefetchScene(*file, 1.0f, runtime.assetRoots());
+        const std::string& folder = rasters->cache().folder();
+        if (!folder.empty() && !start.firstScene.empty()) labelRecord = labelRecordPath(folder, start.firstScene);
+        labels = std::make_unique<LabelsAhead>(chooseFont(defaultFontCandidates()), labelRecord);
         // The sound device is found and opened on a worker meanwhile too.
         std::unique_ptr<BackgroundJob> audioOpening;
         bool audioStarted = false;
@@ -741,7 +771,8 @@ Presentation* installPresentation(Runtime& runtime, bool headless, const Present
         }
         audioOpened = finishAudioDevice(audioStarted);
     }
-    Presentation* p = runtime.addModule<Presentation>(std::move(window), std::move(rasters));
+    Presentation* p =
+        runtime.addModule<Presentation>(std::move(window), std::move(rasters), std::move(labels), std::move(labelRecord));
     p->impl_->audioOpened = audioOpened;
     return p;
 }

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/labels_ahead.h"
 #include "engine/runtime.h"
 #include "engine/sprite_rasters.h"
 #include "engine/window.h"
@@ -42,7 +43,10 @@ public:
     // Draws into `window`, or into an off-screen surface when it is null.
     // In a window, sprites come through `rasters` (the first scene's drawn ahead, the disk
     // cache); off-screen they are drawn as they are first shown.
-    explicit Presentation(std::unique_ptr<Window> window = nullptr, std::unique_ptr<SpriteRasters> rasters = nullptr);
+    // Labels come first from `labels` (drawn ahead on a worker); the ones the first frame
+    // draws are recorded in `labelRecord` ("": nowhere) for the next start.
+    explicit Presentation(std::unique_ptr<Window> window = nullptr, std::unique_ptr<SpriteRasters> rasters = nullptr,
+                          std::unique_ptr<LabelsAhead> labels = nullptr, std::string labelRecord = "");
     ~Presentation() override;
 
     void onFrameEnd() override;  // draws the frame and shows it in the window
@@ -74,6 +78,7 @@ public:
         int graphics = 0;  // images and labels drawn
         std::size_t textTextures = 0;
         std::size_t texturesMade = 0;  // sprites loaded and labels rendered for this frame
+        std::size_t labelsDrawnAhead = 0;  // of those labels, drawn ahead on a worker
         bool notice = false;  // the notice that progress cannot be saved is on screen
         std::size_t calls = 0;      // renderer calls the frame was made of
         std::size_t callsKept = 0;  // of them, copied from the kept picture
@@ -98,8 +103,9 @@ private:
 
 // Adds the presentation (and the UI input routing) to the runtime, once; with
 // `headless` false it opens a window and the sound device. Null when no window could open.
-// In a window, the sprites of `start.firstScene` are drawn on a worker while the window
-// opens, and drawn sprites are kept in `start.spriteCacheFolder` ("": nowhere) for the next start.
+// In a window, the sprites of `start.firstScene` and the labels its first frame drew at the
+// last start are drawn on workers while the window opens, and drawn sprites and the first
+// frame's labels are kept in `start.spriteCacheFolder` ("": nowhere) for the next start.
 Presentation* installPresentation(Runtime& runtime, bool headless, const PresentationStart& start = {});
 
 }  // namespace eng

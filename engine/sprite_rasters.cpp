@@ -373,7 +373,7 @@ std::vector<std::string> spriteNamesOfScene(const std::vector<std::string>& asse
 
 SpriteRasters::SpriteRasters(std::string cacheFolder, bool useWorker)
     : cache_(std::move(cacheFolder)), useWorker_(useWorker && kWorkerThreads) {
-    if (useWorker_) worker_ = std::thread([this] { runAsWorker([this] { workerLoop(); }); });
+    if (useWorker_) worker_ = startWorker([this] { workerLoop(); });
 }
 
 SpriteRasters::~SpriteRasters() {

@@ -1,6 +1,6 @@
 // Text rasterising: the run-time font choice, UTF-8 handling, line breaking (at spaces,
-// and between Chinese characters) and the texture cache of rendered labels.
-// Sections: fonts; UTF-8; line breaking; rendering and cache.
+// and between Chinese characters), labels drawn into pixels and the texture cache of them.
+// Sections: fonts; UTF-8; line breaking; label pixels; textures and cache.
 #include "engine/text_render.h"
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "engine/files.h"
+#include "engine/labels_ahead.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 
@@ -202,9 +203,27 @@ SDL_Color sdlColor(Color c) {
 }
 }  // namespace
 
-// ---------------- rendering and cache ----------------
+// ---------------- label pixels ----------------
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer, FontChoice font) : renderer_(renderer), font_(std::move(font)) {
+LabelPixels::LabelPixels(LabelPixels&& other) noexcept : surface(other.surface), baked(other.baked) {
+    other.surface = nullptr;
+}
+
+LabelPixels& LabelPixels::operator=(LabelPixels&& other) noexcept {
+    if (this != &other) {
+        if (surface) SDL_FreeSurface(surface);
+        surface = other.surface;
+        baked = other.baked;
+        other.surface = nullptr;
+    }
+    return *this;
+}
+
+LabelPixels::~LabelPixels() {
+    if (surface) SDL_FreeSurface(surface);
+}
+
+LabelRasteriser::LabelRasteriser(FontChoice font) : font_(std::move(font)) {
     if (font_.path.empty()) return;
     files::ReadResult file = files::read(font_.path);
     if (!file.ok()) {
@@ -221,14 +240,13 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, FontChoice font) : renderer_(
     ttfStarted_ = true;
 }
 
-TextRenderer::~TextRenderer() {
-    for (auto& [k, e] : cache_) SDL_DestroyTexture(e.rendered.texture);
+LabelRasteriser::~LabelRasteriser() {
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (ttfStarted_) TTF_Quit();
 }
 
-TTF_Font* TextRenderer::font(int pixelSize, bool bold, int outline) {
+TTF_Font* LabelRasteriser::font(int pixelSize, bool bold, int outline) {
     auto key = std::make_tuple(pixelSize, bold, outline);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     SDL_RWops* rw = SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size()));
@@ -243,7 +261,7 @@ TTF_Font* TextRenderer::font(int pixelSize, bool bold, int outline) {
     return f;
 }
 
-std::string TextRenderer::drawable(const std::string& text, TTF_Font* f) const {
+std::string LabelRasteriser::drawable(const std::string& text, TTF_Font* f) const {
     if (font_.cjk) return text;
     // A Latin-only font: characters it lacks show as '?' rather than empty boxes.
     auto cps = decodeUtf8(text);
@@ -252,11 +270,13 @@ std::string TextRenderer::drawable(const std::string& text, TTF_Font* f) const {
     return encodeUtf8(cps);
 }
 
-TextRenderer::Rendered TextRenderer::render(const Request& r) {
-    Rendered out;
+LabelPixels LabelRasteriser::draw(const LabelRequest& r) {
+    LabelPixels out;
+    if (!hasFont() || r.text.empty() || r.pixelSize <= 0) return out;
     TTF_Font* fill = font(r.pixelSize, r.bold, 0);
     TTF_Font* edge = r.outlinePixels > 0 ? font(r.pixelSize, r.bold, r.outlinePixels) : nullptr;
     if (!fill || (r.outlinePixels > 0 && !edge)) return out;
+    constexpr int kMaxLabelPixels = TextRenderer::kMaxLabelPixels;
     int o = std::max(0, r.outlinePixels);
     auto lines = breakLines(fill, drawable(r.text, fill), r.wrapPixels > 0 ? std::max(1, r.wrapPixels - 2 * o) : 0);
     int skip = std::max(1, TTF_FontLineSkip(fill));
@@ -302,15 +322,8 @@ TextRenderer::Rendered TextRenderer::render(const Request& r) {
                     SDL_BlitSurface(fronts[i], nullptr, canvas, &at);
                 }
             }
-            out.texture = SDL_CreateTextureFromSurface(renderer_, canvas);
-            if (out.texture) {
-                SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
-            }
-            out.w = width;
-            out.h = height;
+            out.surface = canvas;
             out.baked = edge != nullptr;
-            SDL_FreeSurface(canvas);
         }
     }
     for (auto* s : fronts) SDL_FreeSurface(s);
@@ -318,21 +331,73 @@ TextRenderer::Rendered TextRenderer::render(const Request& r) {
     return out;
 }
 
-const TextRenderer::Rendered* TextRenderer::get(const Request& asked) {
-    if (font_.path.empty() || asked.text.empty() || asked.pixelSize <= 0) return nullptr;
-    Request r = asked;
+// ---------------- textures and cache ----------------
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, FontChoice font)
+    : renderer_(renderer), font_(font), rasteriser_(std::make_unique<LabelRasteriser>(std::move(font))) {
+    if (!rasteriser_->hasFont()) font_.path.clear();
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::unique_ptr<LabelsAhead> ahead)
+    : renderer_(renderer), font_(ahead->font()), ahead_(std::move(ahead)) {}
+
+TextRenderer::~TextRenderer() {
+    for (auto& [k, e] : cache_) SDL_DestroyTexture(e.rendered.texture);
+}
+
+TextRenderer::Request TextRenderer::bounded(Request r) {
     r.pixelSize = std::min(r.pixelSize, kMaxPixelSize);
     r.outlinePixels = std::clamp(r.outlinePixels, 0, kMaxOutlinePixels);
+    return r;
+}
+
+TextRenderer::Key TextRenderer::keyOf(const Request& r) {
     bool outlined = r.outlinePixels > 0;
-    Key key{r.text, r.pixelSize, r.bold, r.wrapPixels, static_cast<int>(r.align), r.outlinePixels,
+    return {r.text, r.pixelSize, r.bold, r.wrapPixels, static_cast<int>(r.align), r.outlinePixels,
             outlined ? packColor(r.fill) : 0u, outlined ? packColor(r.outline) : 0u};
+}
+
+LabelRasteriser& TextRenderer::rasteriser() {
+    if (!rasteriser_) rasteriser_ = ahead_->takeRasteriser();  // waits for its worker
+    return *rasteriser_;
+}
+
+TextRenderer::Rendered TextRenderer::render(const Request& r, const Key& key) {
+    LabelRasteriser& drawer = rasteriser();
+    LabelPixels pixels = ahead_ ? ahead_->take(key) : LabelPixels{};
+    if (pixels.surface) ++drawnAhead_;
+    else pixels = drawer.draw(r);
+    Rendered out;
+    if (!pixels.surface) return out;
+    out.texture = SDL_CreateTextureFromSurface(renderer_, pixels.surface);
+    if (out.texture) {
+        SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
+    }
+    out.w = pixels.surface->w;
+    out.h = pixels.surface->h;
+    out.baked = pixels.baked;
+    return out;
+}
+
+const TextRenderer::Rendered* TextRenderer::get(const Request& asked) {
+    if (font_.path.empty() || asked.text.empty() || asked.pixelSize <= 0) return nullptr;
+    const Request r = bounded(asked);
+    const Key key = keyOf(r);
     auto it = cache_.find(key);
     if (it == cache_.end()) {
-        it = cache_.emplace(key, Entry{render(r), 0}).first;
+        it = cache_.emplace(key, Entry{render(r, key), 0}).first;
         ++rendered_;
+        if (frame_ == 0) firstFrame_.push_back(r);
     }
     it->second.lastUsed = frame_;
     return it->second.rendered.texture ? &it->second.rendered : nullptr;
+}
+
+void TextRenderer::dropAhead() {
+    if (!ahead_) return;
+    rasteriser();
+    ahead_.reset();
 }
 
 void TextRenderer::dropAll() {

@@ -22,12 +22,21 @@ inline void runAsWorker(const std::function<void()>& job) {
     SDL_TLSCleanup();
 }
 
+// A thread running `job` as a worker. SDL works out the processor's features on their first
+// use, one at a time and unguarded, and picks its pixel blitters by them: a worker that asks
+// while another thread is working them out may see only some and blend with another blitter,
+// one that rounds otherwise. They are worked out here first, on the thread that starts it.
+inline std::thread startWorker(std::function<void()> job) {
+    SDL_HasSSE();
+    return std::thread([job = std::move(job)] { runAsWorker(job); });
+}
+
 // One job on a thread of its own (at once without threads); wait() or the destructor
 // waits for it.
 class BackgroundJob {
 public:
     explicit BackgroundJob(std::function<void()> job) {
-        if (kWorkerThreads) thread_ = std::thread([job = std::move(job)] { runAsWorker(job); });
+        if (kWorkerThreads) thread_ = startWorker(std::move(job));
         else job();
     }
     ~BackgroundJob() { wait(); }
