@@ -19,7 +19,8 @@ w=960; h=540  # three quarters of the reference screen: every reference pixel is
 game_pid=$!
 win=""
 for _ in $(seq 200); do
-  win="$(xdotool search --name '^Zephlume$' 2>/dev/null | head -1 || true)"
+  # SDL makes the window anew when the renderer opens: it is looked for once drawn in.
+  grep -q "first frame shown" "$work/log" && win="$(xdotool search --name '^Zephlume$' 2>/dev/null | head -1 || true)"
   [ -n "$win" ] && break
   sleep 0.05
 done

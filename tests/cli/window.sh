@@ -74,7 +74,9 @@ start_game() {
       >"$work/$tag.log" 2>&1 &
     game_pid=$!
     for _ in $(seq 300); do
-      win="$(xdotool search --name '^Zephlume$' 2>/dev/null | head -1 || true)"
+      # SDL makes the window anew when the renderer opens: it is looked for once drawn in.
+      grep -q "first frame shown" "$work/$tag.log" &&
+        win="$(xdotool search --name '^Zephlume$' 2>/dev/null | head -1 || true)"
       [ -n "$win" ] && break
       kill -0 "$game_pid" 2>/dev/null || break
       sleep 0.05
