@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZEPHLUME_AVX2 1
+#endif
 
 namespace eng {
 
@@ -117,8 +121,34 @@ inline unsigned div255(unsigned t) { return (t + 1 + (t >> 8)) >> 8; }
 
 // One row of pixels under a translucent colour: each channel c becomes c * keep / 255 plus
 // the colour's premultiplied channel. `add` holds them in the pixels' byte order.
+#if defined(ZEPHLUME_AVX2)
+// Eight pixels at a time where the processor has AVX2; returns how many were done.
+__attribute__((target("avx2"))) inline __m256i blendHalfAvx2(__m256i v, __m256i keep, __m256i plus) {
+    __m256i t = _mm256_mullo_epi16(v, keep);
+    t = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_add_epi16(t, plus);
+}
+
+__attribute__((target("avx2"))) int blendRowAvx2(Uint8* bytes, int pixels, unsigned keep, const Uint8 add[4]) {
+    const __m256i zero = _mm256_setzero_si256(), k = _mm256_set1_epi16(static_cast<short>(keep));
+    const __m256i plus = _mm256_setr_epi16(add[0], add[1], add[2], add[3], add[0], add[1], add[2], add[3], add[0], add[1],
+                                           add[2], add[3], add[0], add[1], add[2], add[3]);
+    int x = 0;
+    for (; x + 8 <= pixels; x += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 4 * x));
+        __m256i lo = blendHalfAvx2(_mm256_unpacklo_epi8(v, zero), k, plus), hi = blendHalfAvx2(_mm256_unpackhi_epi8(v, zero), k, plus);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + 4 * x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+#endif
+
 void blendRow(Uint8* bytes, int pixels, unsigned keep, const Uint8 add[4]) {
     int x = 0;
+#if defined(ZEPHLUME_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) x = blendRowAvx2(bytes, pixels, keep, add);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k = _mm_set1_epi16(static_cast<short>(keep));
     const __m128i plus = _mm_setr_epi16(add[0], add[1], add[2], add[3], add[0], add[1], add[2], add[3]);

@@ -15,6 +15,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZEPHLUME_AVX2 1
+#endif
 
 namespace eng {
 
@@ -247,6 +251,75 @@ void modulateRowSse(const std::uint32_t* s, std::uint32_t* d, int n, const Uint8
 }
 #endif
 
+#if defined(ZEPHLUME_AVX2)
+// The same eight pixels at a time, where the processor has AVX2.
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+__attribute__((target("avx2"))) inline __m256i alphasOf8(__m256i px16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+__attribute__((target("avx2"))) inline __m256i div255x16(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// Two pixels' channels widened to 16 bits, in each half of the register: as blendRowSse.
+__attribute__((target("avx2"))) inline __m256i blendHalfAvx2(__m256i s16, __m256i d16) {
+    const __m256i alphaLane = _mm256_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    const __m256i a = alphasOf8(s16);
+    const __m256i sm = _mm256_or_si256(a, alphaLane), dm = _mm256_xor_si256(a, _mm256_set1_epi16(0xFF));
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s16, sm), 8), _mm256_srli_epi16(_mm256_mullo_epi16(d16, dm), 8));
+}
+
+// As modulateRowSse.
+__attribute__((target("avx2"))) inline __m256i modulateHalfAvx2(__m256i s16, __m256i d16, __m256i mod, bool blend) {
+    const __m256i alphaLane = _mm256_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    const __m256i tinted = div255x16(_mm256_mullo_epi16(s16, mod));
+    if (!blend) return tinted;
+    const __m256i a = alphasOf8(tinted);
+    const __m256i premultiplied = div255x16(_mm256_mullo_epi16(tinted, _mm256_or_si256(a, alphaLane)));
+    return _mm256_add_epi16(premultiplied, div255x16(_mm256_mullo_epi16(_mm256_xor_si256(a, _mm256_set1_epi16(0xFF)), d16)));
+}
+
+__attribute__((target("avx2"))) int blendRowAvx2(const std::uint32_t* s, std::uint32_t* d, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i alpha = _mm256_and_si256(src, opaque);
+        const __m256i clear = _mm256_cmpeq_epi32(alpha, zero), solid = _mm256_cmpeq_epi32(alpha, opaque);
+        if (_mm256_movemask_epi8(clear) == -1) continue;
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+        __m256i mixed = _mm256_packus_epi16(blendHalfAvx2(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero)),
+                                            blendHalfAvx2(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero)));
+        mixed = _mm256_blendv_epi8(mixed, src, solid);
+        mixed = _mm256_blendv_epi8(mixed, dst, clear);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), mixed);
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int modulateRowAvx2(const std::uint32_t* s, std::uint32_t* d, int n, const Uint8 m[4],
+                                                     bool blend) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mod = _mm256_set_epi16(m[3], m[2], m[1], m[0], m[3], m[2], m[1], m[0], m[3], m[2], m[1], m[0], m[3], m[2],
+                                         m[1], m[0]);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+        const __m256i out =
+            _mm256_packus_epi16(modulateHalfAvx2(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero), mod, blend),
+                                modulateHalfAvx2(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero), mod, blend));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), out);
+    }
+    return x;
+}
+#endif
+
 // `n` source pixels onto `n` of the screen's. `opaque`: every source pixel is (and the
 // op leaves opaque pixels as they are).
 void applyRow(const RowOp& op, const std::uint32_t* s, std::uint32_t* d, int n, bool opaque = false) {
@@ -255,6 +328,13 @@ void applyRow(const RowOp& op, const std::uint32_t* s, std::uint32_t* d, int n, 
         std::memcpy(d, s, static_cast<std::size_t>(n) * 4);
         return;
     }
+#if defined(ZEPHLUME_AVX2)
+    if (hasAvx2()) {
+        const int done = op.kind == RowOp::Kind::Blend ? blendRowAvx2(s, d, n)
+                                                       : modulateRowAvx2(s, d, n, op.mod, op.kind == RowOp::Kind::ModulateBlend);
+        s += done, d += done, n -= done;
+    }
+#endif
 #if defined(__SSE2__)
     if (op.kind == RowOp::Kind::Blend) blendRowSse(s, d, n);
     else modulateRowSse(s, d, n, op.mod, op.kind == RowOp::Kind::ModulateBlend);
