@@ -73,17 +73,104 @@ void DrawList::geometry(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Ver
     calls_.push_back(c);
 }
 
+namespace {
+// A pair of triangles the software renderer draws as a copy of a rectangle of the texture
+// (its own test, followed step by step): the rectangle of the texture and of the screen.
+struct QuadCopy {
+    SDL_Rect src;
+    SDL_FRect dst;
+    SDL_Color color;
+};
+
+bool asQuadCopy(const SDL_Vertex* v, const int* first, const int* second, int texW, int texH, QuadCopy& out) {
+    int shared = 0;
+    for (int j = 0; j < 3; ++j)
+        if (first[j] == second[0] || first[j] == second[1] || first[j] == second[2]) ++shared;
+    if (shared != 2) return false;
+    const int k0 = second[0], k1 = second[1], k2 = second[2];
+    auto x = [&](int k) { return v[k].position.x; };
+    auto y = [&](int k) { return v[k].position.y; };
+    int a, b;  // top left and bottom right
+    if (x(k0) <= x(k1) && y(k0) <= y(k1)) a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
+    else a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
+    if (x(k0) >= x(k1) && y(k0) >= y(k1)) b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
+    else b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
+    const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
+    const int c2 = first[0] != a && first[0] != b ? first[0] : first[1] != a && first[1] != b ? first[1] : first[2];
+    auto rectangle = [&](int corner) {
+        return (x(a) == x(corner) && y(b) == y(corner)) || (y(a) == y(corner) && x(b) == x(corner));
+    };
+    if (!rectangle(c) || !rectangle(c2)) return false;
+    auto same = [&](int p, int q) { return std::memcmp(&v[p].color, &v[q].color, sizeof(SDL_Color)) == 0; };
+    if (!same(a, b) || !same(a, c) || !same(a, c2)) return false;
+    const float w = static_cast<float>(texW), h = static_cast<float>(texH);
+    out.src.x = static_cast<int>(v[a].tex_coord.x * w);
+    out.src.y = static_cast<int>(v[a].tex_coord.y * h);
+    out.src.w = static_cast<int>(v[b].tex_coord.x * w - static_cast<float>(out.src.x));
+    out.src.h = static_cast<int>(v[b].tex_coord.y * h - static_cast<float>(out.src.y));
+    out.dst = {x(a), y(a), x(b) - x(a), y(b) - y(a)};
+    out.color = v[k0].color;
+    return true;
+}
+}  // namespace
+
+namespace {
+// A rectangle as the software renderer takes a copy's: each number cut towards zero.
+bool sameCut(const SDL_FRect& a, const SDL_FRect& b) {
+    return static_cast<int>(a.x) == static_cast<int>(b.x) && static_cast<int>(a.y) == static_cast<int>(b.y) &&
+           static_cast<int>(a.w) == static_cast<int>(b.w) && static_cast<int>(a.h) == static_cast<int>(b.h);
+}
+}  // namespace
+
 bool DrawList::same(const Call& a, const DrawList& other, const Call& b) const {
     if (a.kind != b.kind || a.blend != b.blend || a.texture != b.texture || !sameColor(a.color, b.color) ||
-        !sameRect(a.rect, b.rect) || a.angle != b.angle || a.vertexCount != b.vertexCount || a.indexCount != b.indexCount)
+        a.angle != b.angle || a.vertexCount != b.vertexCount || a.indexCount != b.indexCount)
         return false;
+    // An upright copy lands on whole pixels: moved by less than one, it draws the same.
+    if (a.kind == Call::Kind::Copy && a.angle == 0) return sameRect(a.rect, b.rect) || sameCut(a.rect, b.rect);
+    if (!sameRect(a.rect, b.rect)) return false;
     if (a.kind != Call::Kind::Geometry) return true;
-    return std::memcmp(&vertices_[static_cast<std::size_t>(a.firstVertex)],
-                       &other.vertices_[static_cast<std::size_t>(b.firstVertex)],
-                       sizeof(SDL_Vertex) * static_cast<std::size_t>(a.vertexCount)) == 0 &&
-           std::memcmp(&indices_[static_cast<std::size_t>(a.firstIndex)],
-                       &other.indices_[static_cast<std::size_t>(b.firstIndex)],
-                       sizeof(int) * static_cast<std::size_t>(a.indexCount)) == 0;
+    const bool identical = std::memcmp(&vertices_[static_cast<std::size_t>(a.firstVertex)],
+                                       &other.vertices_[static_cast<std::size_t>(b.firstVertex)],
+                                       sizeof(SDL_Vertex) * static_cast<std::size_t>(a.vertexCount)) == 0 &&
+                           std::memcmp(&indices_[static_cast<std::size_t>(a.firstIndex)],
+                                       &other.indices_[static_cast<std::size_t>(b.firstIndex)],
+                                       sizeof(int) * static_cast<std::size_t>(a.indexCount)) == 0;
+    if (identical) return true;
+    std::vector<int>&mine = formA_, &theirs = formB_;
+    return drawnForm(a, mine) && other.drawnForm(b, theirs) && mine == theirs;
+}
+
+// The whole numbers the software renderer turns the call's triangles into, pair by pair:
+// for a pair it copies as a rectangle, the texture's rectangle and the screen's; for
+// triangles, their corners on the screen and in the texture. False when some of it the
+// renderer draws from the fractions themselves (a flipped or a thinner than a texel
+// rectangle) or not at all (texture coordinates outside [0, 1]).
+bool DrawList::drawnForm(const Call& c, std::vector<int>& out) const {
+    out.clear();
+    int texW = 0, texH = 0;
+    if (c.indexCount % 6 != 0 || SDL_QueryTexture(c.texture, nullptr, nullptr, &texW, &texH) != 0) return false;
+    const SDL_Vertex* v = &vertices_[static_cast<std::size_t>(c.firstVertex)];
+    const int* idx = &indices_[static_cast<std::size_t>(c.firstIndex)];
+    for (int i = 0; i < c.vertexCount; ++i)
+        if (!(v[i].tex_coord.x >= 0 && v[i].tex_coord.y >= 0 && v[i].tex_coord.x <= 1 && v[i].tex_coord.y <= 1)) return false;
+    auto colour = [](SDL_Color k) { return static_cast<int>(k.r | k.g << 8 | k.b << 16 | static_cast<unsigned>(k.a) << 24); };
+    for (int k = 0; k < c.indexCount; k += 6) {
+        QuadCopy q;
+        if (asQuadCopy(v, idx + k, idx + k + 3, texW, texH, q)) {
+            if (q.src.w <= 0 || q.src.h <= 0) return false;
+            out.insert(out.end(), {1, q.src.x, q.src.y, q.src.w, q.src.h, static_cast<int>(q.dst.x), static_cast<int>(q.dst.y),
+                                   static_cast<int>(q.dst.w), static_cast<int>(q.dst.h), colour(q.color)});
+            continue;
+        }
+        for (int j = k; j < k + 6; ++j) {
+            const SDL_Vertex& p = v[idx[j]];
+            out.insert(out.end(), {0, idx[j], static_cast<int>(p.position.x), static_cast<int>(p.position.y),
+                                   static_cast<int>(p.tex_coord.x * static_cast<float>(texW)),
+                                   static_cast<int>(p.tex_coord.y * static_cast<float>(texH)), colour(p.color)});
+        }
+    }
+    return true;
 }
 
 std::size_t DrawList::commonPrefix(const DrawList& other) const {
@@ -222,46 +309,6 @@ bool DrawList::copyHere(SDL_Renderer* renderer, SDL_Surface* screen, const Textu
     return softCopy(screen, *image, {0, 0, image->width(), image->height()}, copy.rect, copy.color, copy.blend, scaling);
 }
 
-namespace {
-// A pair of triangles the software renderer draws as a copy of a rectangle of the texture
-// (its own test, followed step by step): the rectangle of the texture and of the screen.
-struct QuadCopy {
-    SDL_Rect src;
-    SDL_FRect dst;
-    SDL_Color color;
-};
-
-bool asQuadCopy(const SDL_Vertex* v, const int* first, const int* second, int texW, int texH, QuadCopy& out) {
-    int shared = 0;
-    for (int j = 0; j < 3; ++j)
-        if (first[j] == second[0] || first[j] == second[1] || first[j] == second[2]) ++shared;
-    if (shared != 2) return false;
-    const int k0 = second[0], k1 = second[1], k2 = second[2];
-    auto x = [&](int k) { return v[k].position.x; };
-    auto y = [&](int k) { return v[k].position.y; };
-    int a, b;  // top left and bottom right
-    if (x(k0) <= x(k1) && y(k0) <= y(k1)) a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
-    else a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
-    if (x(k0) >= x(k1) && y(k0) >= y(k1)) b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
-    else b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
-    const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
-    const int c2 = first[0] != a && first[0] != b ? first[0] : first[1] != a && first[1] != b ? first[1] : first[2];
-    auto rectangle = [&](int corner) {
-        return (x(a) == x(corner) && y(b) == y(corner)) || (y(a) == y(corner) && x(b) == x(corner));
-    };
-    if (!rectangle(c) || !rectangle(c2)) return false;
-    auto same = [&](int p, int q) { return std::memcmp(&v[p].color, &v[q].color, sizeof(SDL_Color)) == 0; };
-    if (!same(a, b) || !same(a, c) || !same(a, c2)) return false;
-    const float w = static_cast<float>(texW), h = static_cast<float>(texH);
-    out.src.x = static_cast<int>(v[a].tex_coord.x * w);
-    out.src.y = static_cast<int>(v[a].tex_coord.y * h);
-    out.src.w = static_cast<int>(v[b].tex_coord.x * w - static_cast<float>(out.src.x));
-    out.src.h = static_cast<int>(v[b].tex_coord.y * h - static_cast<float>(out.src.y));
-    out.dst = {x(a), y(a), x(b) - x(a), y(b) - y(a)};
-    out.color = v[k0].color;
-    return true;
-}
-}  // namespace
 
 // A pair of the call's triangles (the six indices from `k` on), as the renderer would
 // draw it: a rectangle of the texture copied upright, or two triangles; what is not done

@@ -42,7 +42,8 @@ public:
     // its own size onto whole pixels (a renderer at scale 1 then samples it texel for texel).
     std::vector<std::pair<SDL_Texture*, bool>> texturesCopiedTexelForTexel() const;
 
-    // How many calls from the first on are the same in both lists.
+    // How many calls from the first on are the same in both lists: draw the same pixels
+    // on the software renderer (moved by less than it rounds away, they do).
     std::size_t commonPrefix(const DrawList& other) const;
     // Carries out calls [from, to) in order. With `screen`, the ARGB8888 surface the
     // renderer is a software renderer of, translucent fills are blended here, with the
@@ -63,6 +64,7 @@ private:
         int firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;  // indices count from firstVertex
     };
     bool same(const Call& a, const DrawList& other, const Call& b) const;
+    bool drawnForm(const Call& c, std::vector<int>& out) const;
     // The geometry calls from `first` on that share its texture and blend; returns the end.
     std::size_t drawBatch(SDL_Renderer* renderer, std::size_t first, std::size_t to) const;
 
@@ -81,6 +83,7 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     mutable std::vector<int> batchIndices_;
+    mutable std::vector<int> formA_, formB_;  // drawn forms being compared
 };
 
 }  // namespace eng

@@ -3,7 +3,8 @@
 // over a surface of our own (the off-screen frame), where blending a large sprite costs
 // many times a plain copy of the screen: the calls a frame begins with that are the same
 // as the last frame's are not drawn again but copied from the picture, and only the calls
-// after the first change are drawn. What the screen shows is exactly what drawing every
+// after the first change are drawn. The picture before the last one is kept too, for a
+// layer that changes every few frames. What the screen shows is exactly what drawing every
 // call would show.
 //
 //   eng::LayerCache cache(surface);
@@ -40,7 +41,12 @@ private:
     SDL_Surface* screen_;
     SDL_Surface* picture_ = nullptr;
     std::size_t keptCalls_ = 0;  // the picture shows the first this many calls of last_
+    // The picture before the last one grew: taken up again when the calls the last one
+    // added change.
+    SDL_Surface* shallow_ = nullptr;
+    std::size_t shallowCalls_ = 0;
     std::size_t callsKept_ = 0;
+    std::size_t lastSame_ = 0;   // how many calls the last frame had in common with the one before
     DrawList last_;
 };
 
