@@ -1,6 +1,8 @@
 // Replay files from the fuzzer: parsed, and when accepted played for at most a second over
 // a scene that stays loaded between inputs (loaded again every few hundred inputs, so that
-// what earlier inputs did to it does not pile up). The first byte picks the scene: even,
+// what earlier inputs did to it does not pile up). The second goes in frames of a twentieth:
+// every event of it is still applied and the physics steps at its own rate, while the
+// scripts' updates, most of a run's cost, come a third as often as at sixty frames. The first byte picks the scene: even,
 // the demo; odd, level 1 with its overlay, whose buttons a replay may click.
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +15,8 @@
 namespace {
 
 constexpr int kInputsPerLoad = 300;
-constexpr int kMostFrames = 60;
+constexpr int kMostFrames = 20;
+constexpr double kReplayFrameSec = 1.0 / kMostFrames;
 
 void playOver(eng::ReplayParse& parse, const std::string& scene) {
     static fuzzing::FreshGame* game = nullptr;
@@ -32,7 +35,7 @@ void playOver(eng::ReplayParse& parse, const std::string& scene) {
     const double start = rt.realTime();
     for (int i = 0; i < kMostFrames && !player.finished(); ++i) {
         player.apply(rt, rt.realTime() - start);
-        rt.frame(fuzzing::kFrameSec);
+        rt.frame(kReplayFrameSec);
     }
     rt.input().queuePointerUp();
 }

@@ -1,7 +1,9 @@
 // Settings files from the fuzzer: the bytes become the settings file (and, when the first
 // byte is odd, the bytes after the split the second and third bytes give become its
 // write-ahead log), which the game's store opens, reads and writes to as a session would.
-// Damaged files are set aside and salvaged on the way, as on a player's device.
+// Damaged files are set aside and salvaged on the way, as on a player's device. The store
+// commits on the calling thread (as in the browser build): what is read, salvaged and written
+// is the same, without a writer thread started and joined for every input.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeBytes(path, data, split);
     if (withLog) writeBytes(path + "-wal", data + split, size - split);
 
-    auto settings = eng::openSqliteSettings(path);
+    auto settings = eng::openSqliteSettings(path, eng::SettingsCommit::FrameThread);
     setProgressMergeRules(*settings);
     for (auto& [key, value] : settings->all()) settings->hasKey(key);
     settings->setInt(keys::kLevelPassed, settings->getInt(keys::kLevelPassed) + 1);
