@@ -97,6 +97,9 @@ public:
     // copy itself again without end), or when it would pass kMaxLiveObjects.
     GameObject* instantiate(const GameObject& original, Transform* parent = nullptr);
     GameObject* instantiate(const GameObject& original, Vec2 worldPosition, float worldRotation);
+    // The copy itself, not yet live and under no parent: its children, its components and
+    // their fields, references inside it pointing at the copies.
+    static std::unique_ptr<GameObject> copyOfTree(const GameObject& original);
     // Builds an object from the template assets/templates/NAME.json; null (logged) if it is
     // missing or would pass kMaxLiveObjects.
     GameObject* instantiateTemplate(const std::string& name, Transform* parent = nullptr);
@@ -256,7 +259,8 @@ private:
     void routePointer(PointerEvent::Kind kind, Vec2 screen);
     bool emulatePointerWithTouch(const InputState::Queued& q);
     void updateAsyncLoads();
-    std::unique_ptr<GameObject> cloneTree(const GameObject& original, std::map<const GameObject*, GameObject*>& map);
+    static std::unique_ptr<GameObject> cloneTree(const GameObject& original,
+                                                 std::map<const GameObject*, GameObject*>& map);
     bool mayCopy(const GameObject& original);
     bool fitsTheBound(const std::vector<std::unique_ptr<GameObject>>& objects, const std::string& scene);
     bool roomFor(std::size_t objects, const std::string& what);
@@ -268,7 +272,7 @@ private:
         hook();
         runningHook_ = outer;
     }
-    void copyFields(const std::map<const GameObject*, GameObject*>& map);
+    static void copyFields(const std::map<const GameObject*, GameObject*>& map);
     std::vector<Ref<Component>> pendingStart_;
 
     std::unique_ptr<Settings> settings_;

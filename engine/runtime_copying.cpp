@@ -97,11 +97,16 @@ bool Runtime::mayCopy(const GameObject& original) {
     return roomFor(runtime_detail::treeSize(original), "copying \"" + original.path() + "\"");
 }
 
-GameObject* Runtime::instantiate(const GameObject& original, Transform* parent) {
-    if (!mayCopy(original)) return nullptr;
+std::unique_ptr<GameObject> Runtime::copyOfTree(const GameObject& original) {
     std::map<const GameObject*, GameObject*> map;
     auto g = cloneTree(original, map);
     copyFields(map);
+    return g;
+}
+
+GameObject* Runtime::instantiate(const GameObject& original, Transform* parent) {
+    if (!mayCopy(original)) return nullptr;
+    auto g = copyOfTree(original);
     if (!parent) {
         // A copy at the root keeps the original's world pose.
         g->transform_.localPosition_ = original.transform().position();
@@ -113,9 +118,7 @@ GameObject* Runtime::instantiate(const GameObject& original, Transform* parent) 
 
 GameObject* Runtime::instantiate(const GameObject& original, Vec2 worldPosition, float worldRotation) {
     if (!mayCopy(original)) return nullptr;
-    std::map<const GameObject*, GameObject*> map;
-    auto g = cloneTree(original, map);
-    copyFields(map);
+    auto g = copyOfTree(original);
     g->transform_.localPosition_ = worldPosition;
     g->transform_.localRotation_ = worldRotation;
     return addRoot(std::move(g));

@@ -23,7 +23,8 @@ struct PendingRef {
 // Collects errors and references while one file is built.
 class FileBuild : public FieldLoader {
 public:
-    explicit FileBuild(std::string label) : label_(std::move(label)) {}
+    // `worldReferences` counts the references that were found in the running world.
+    FileBuild(std::string label, int& worldReferences) : label_(std::move(label)), worldReferences_(worldReferences) {}
 
     void error(const std::string& message) override {
         ok = false;
@@ -68,7 +69,7 @@ private:
         Transform* t = root->transform().find(path.substr(slash + 1));
         return t ? &t->gameObject() : nullptr;
     }
-    static GameObject* lookup(const std::string& path, GameObject* scope, const std::vector<GameObject*>& roots) {
+    GameObject* lookup(const std::string& path, GameObject* scope, const std::vector<GameObject*>& roots) {
         // Below the scope and its ancestors, nearest first.
         for (GameObject* s = scope; s; s = s->parent()) {
             if (Transform* t = s->transform().find(path)) return &t->gameObject();
@@ -76,11 +77,15 @@ private:
         for (GameObject* r : roots)
             if (GameObject* g = byPath(r, path)) return g;
         if (Runtime* rt = Runtime::current())
-            if (GameObject* g = rt->findPath(path, true)) return g;
+            if (GameObject* g = rt->findPath(path, true)) {
+                ++worldReferences_;
+                return g;
+            }
         return nullptr;
     }
 
     std::string label_;
+    int& worldReferences_;
     std::vector<PendingRef> refs_;
 };
 
@@ -311,7 +316,7 @@ std::optional<Json> SceneLoader::parse(const std::string& text, const std::strin
 }
 
 bool SceneLoader::buildScene(const Json& doc, const std::string& label, std::vector<std::unique_ptr<GameObject>>& out) {
-    FileBuild file(label);
+    FileBuild file(label, worldReferences_);
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         file.error("a scene file must be an object with a list \"objects\"");
         return false;
@@ -331,6 +336,16 @@ bool SceneLoader::buildScene(const Json& doc, const std::string& label, std::vec
     for (auto& g : built) out.push_back(std::move(g));
     return true;
 }
+
+namespace {
+
+int treeHeight(const GameObject& g) {
+    int below = 0;
+    for (const auto& child : g.children()) below = std::max(below, treeHeight(*child));
+    return below + 1;
+}
+
+}  // namespace
 
 const Json* SceneLoader::templateDoc(const std::string& name) {
     auto it = templateCache_.find(name);
@@ -364,15 +379,22 @@ std::unique_ptr<GameObject> SceneLoader::buildTemplate(const std::string& name) 
         log::error("template \"" + name + "\": templates nest more than 16 deep");
         return nullptr;
     }
+    // A copy too deep for where it goes is built from the file, which says so.
+    auto kept = prototypes_.find(name);
+    if (kept != prototypes_.end() && objectDepth_ + kept->second.height <= kMaxObjectDepth)
+        return Runtime::copyOfTree(*kept->second.tree);
     const Json* doc = templateDoc(name);
     if (!doc) return nullptr;
-    FileBuild file("template \"" + name + "\"");
+    FileBuild file("template \"" + name + "\"", worldReferences_);
     Builder builder(*this, file, objectDepth_);
+    const int worldReferencesBefore = worldReferences_;
     building_.push_back(name);
     auto g = builder.object(*doc, nullptr);
     building_.pop_back();
     if (g) file.resolve({g.get()});
     if (!file.ok) return nullptr;
+    // Templates inside it count too: their world references were made during this build.
+    if (worldReferences_ == worldReferencesBefore) prototypes_[name] = {Runtime::copyOfTree(*g), treeHeight(*g)};
     return g;
 }
 

@@ -28,7 +28,8 @@ class SceneLoader {
 public:
     // Builds the objects of a scene document (not yet live). False (nothing built) on error.
     bool buildScene(const Json& doc, const std::string& label, std::vector<std::unique_ptr<GameObject>>& out);
-    // Builds one object from assets/templates/NAME.json (cached). Null on error (logged).
+    // Builds one object from assets/templates/NAME.json. Null on error (logged). A template
+    // whose references all lead inside it is built from its file once and copied after.
     std::unique_ptr<GameObject> buildTemplate(const std::string& name);
     // Parses JSON text; logs "label: malformed JSON ..." and returns nothing on error.
     static std::optional<Json> parse(const std::string& text, const std::string& label);
@@ -36,6 +37,14 @@ public:
 private:
     const Json* templateDoc(const std::string& name);  // the cached document, null on error
     std::map<std::string, Json> templateCache_;
+    // Built templates kept to copy; one with a reference into the running world is built
+    // anew each time, since what the reference finds may have changed.
+    struct Prototype {
+        std::unique_ptr<GameObject> tree;
+        int height = 0;  // objects from its root to its deepest leaf, both counted
+    };
+    std::map<std::string, Prototype> prototypes_;
+    int worldReferences_ = 0;  // references resolved in the running world, ever
     std::vector<std::string> building_;  // templates being built, outermost first
     int objectDepth_ = 0;
 };

@@ -141,3 +141,38 @@ TEST_F(Templates, APatchThatMissesIsRefusedNamingWhatIsNotThere) {
         EXPECT_TRUE(log.containsError(problem));
     }
 }
+
+TEST_F(Templates, AReferenceIntoTheRunningWorldIsLookedUpForEachInstance) {
+    std::ofstream(root / "templates" / "Aimed.json")
+        << R"({"name": "Aimed", "components": [{"type": "TemplatePatchPointer", "target": "@beacon"}]})";
+    Runtime rt(options());
+    GameObject* first = rt.createObject("beacon");
+    GameObject* a = rt.instantiateTemplate("Aimed");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->getComponent<Pointer>()->target.get(), first);
+    rt.destroy(first);
+    rt.frame(1.0 / 60);
+    GameObject* second = rt.createObject("beacon");
+    GameObject* b = rt.instantiateTemplate("Aimed");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->getComponent<Pointer>()->target.get(), second);
+}
+
+TEST_F(Templates, ACopyThatWouldNestTooDeepIsRefusedAsTheFileIs) {
+    // "Tall" is ten objects deep; placed under 55 more it passes the limit of 64.
+    std::string tall = R"({"name": "t0"})";
+    for (int i = 1; i < 10; ++i) tall = R"({"name": "t)" + std::to_string(i) + R"(", "children": [)" + tall + "]}";
+    std::ofstream(root / "templates" / "Tall.json") << tall;
+    std::string placed = R"({"template": "Tall"})";
+    for (int i = 0; i < 55; ++i) placed = R"({"name": "n", "children": [)" + placed + "]}";
+    for (bool builtBefore : {false, true}) {
+        SCOPED_TRACE(builtBefore ? "a copy of the first build" : "the first build");
+        Runtime rt(options());
+        if (builtBefore) {
+            ASSERT_TRUE(rt.instantiateTemplate("Tall"));
+        }
+        LogCapture log;
+        EXPECT_FALSE(rt.loadSceneFromText(R"({"objects": [)" + placed + "]}", "deep"));
+        EXPECT_TRUE(log.containsError("objects nest more than 64 deep"));
+    }
+}
