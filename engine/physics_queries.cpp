@@ -89,7 +89,12 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec2 origin, Vec2 direction, fl
     } cast;
     cast.filter = filter;
     cast.length = length;
-    world_->RayCast(&cast, toB2(origin), toB2(origin + dir * length));
+    // Box2D stops the program on a ray whose end, in floats, is its start (a short ray far
+    // out) or lies past the float range.
+    const b2Vec2 from = toB2(origin), to = toB2(origin + dir * length);
+    const float spanSquared = (to - from).LengthSquared();
+    if (!(spanSquared > 0.0f) || !std::isfinite(spanSquared)) return {};
+    world_->RayCast(&cast, from, to);
     std::stable_sort(cast.hits.begin(), cast.hits.end(), [](auto& x, auto& y) { return x.fraction < y.fraction; });
     std::vector<RaycastHit> out;
     for (auto& h : cast.hits)  // one hit per collider, its nearest

@@ -195,6 +195,11 @@ TEST_F(PhysicsTest, ARayCastReturnsTheFirstColliderOnItsWay) {
         {"from inside a collider", {2, 0}, {1, 0}, kInfinity, solid, "far", 4.5f},
         {"a layer mask leaves one out", {0, 0}, {1, 0}, kInfinity, {1u << 3, false}, "far", 4.5f},
         {"the other way", {0, 0}, {-1, 0}, kInfinity, {}, "", 0},
+        // Rays whose end, in floats, is their start or lies past the float range: Box2D
+        // would stop the game on them.
+        {"too short to move off a far origin", {1e9f, 0}, {1, 0}, 1e-3f, {}, "", 0},
+        {"too short to move off a far origin, at a slant", {3e7f, -3e7f}, {1, 1}, 0.5f, {}, "", 0},
+        {"an end past the float range", {3e38f, 0}, {1, 0}, 3e38f, {}, "", 0},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
