@@ -1,5 +1,7 @@
 // The SDL_mixer back end: clips as mixer chunks, one mixer channel per playing sound.
+// Sections: the library; the back end; the device.
 #include <SDL.h>
+#include <SDL_loadso.h>
 #include <SDL_mixer.h>
 
 #include <map>
@@ -11,6 +13,60 @@
 #include "engine/log.h"
 
 namespace eng {
+
+// ---------------- the library ----------------
+
+// On the desktop the sound library is loaded by the worker that opens the sound device:
+// loaded with the game, it and the libraries it brings (decoders, a synthesizer and theirs)
+// cost every start milliseconds before the game's first line runs, and slow the video
+// start-up's own loading after. The browser and Android builds link it in.
+namespace {
+
+#define ZEPHLUME_MIXER_CALLS(X) \
+    X(OpenAudio) X(CloseAudio) X(QuerySpec) X(AllocateChannels) X(LoadWAV_RW) X(FreeChunk) X(PlayChannelTimed) \
+    X(HaltChannel) X(Pause) X(Resume) X(Volume) X(Playing)
+
+struct MixerCalls {
+#define ZEPHLUME_MIXER_CALL(name) decltype(&Mix_##name) name = nullptr;
+    ZEPHLUME_MIXER_CALLS(ZEPHLUME_MIXER_CALL)
+#undef ZEPHLUME_MIXER_CALL
+};
+MixerCalls gMix;
+
+#ifdef ZEPHLUME_MIXER_LIBRARY
+// Loads the library once; false (logged) when it or one of its calls is missing.
+bool loadMixer() {
+    static void* library = nullptr;
+    if (library) return true;
+    void* found = SDL_LoadObject(ZEPHLUME_MIXER_LIBRARY);
+    bool complete = found != nullptr;
+#define ZEPHLUME_MIXER_CALL(name)                                                                                 \
+    if (complete)                                                                                                 \
+        complete = (gMix.name = reinterpret_cast<decltype(gMix.name)>(SDL_LoadFunction(found, "Mix_" #name))) != \
+                   nullptr;
+    ZEPHLUME_MIXER_CALLS(ZEPHLUME_MIXER_CALL)
+#undef ZEPHLUME_MIXER_CALL
+    if (!complete) {
+        log::warn(std::string("no sound: cannot load the sound library " ZEPHLUME_MIXER_LIBRARY ": ") + SDL_GetError());
+        if (found) SDL_UnloadObject(found);
+        gMix = {};
+        return false;
+    }
+    library = found;
+    return true;
+}
+#else
+bool loadMixer() {
+#define ZEPHLUME_MIXER_CALL(name) gMix.name = &Mix_##name;
+    ZEPHLUME_MIXER_CALLS(ZEPHLUME_MIXER_CALL)
+#undef ZEPHLUME_MIXER_CALL
+    return true;
+}
+#endif
+
+}  // namespace
+
+// ---------------- the back end ----------------
 
 namespace {
 constexpr int kChannels = 64;
@@ -29,7 +85,7 @@ public:
 double chunkSeconds(const Mix_Chunk& chunk) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    if (!Mix_QuerySpec(&freq, &format, &channels) || freq <= 0 || channels <= 0) return 0;
+    if (!gMix.QuerySpec(&freq, &format, &channels) || freq <= 0 || channels <= 0) return 0;
     int bytesPerSample = SDL_AUDIO_BITSIZE(format) / 8;
     return static_cast<double>(chunk.alen) / (static_cast<double>(freq) * channels * bytesPerSample);
 }
@@ -38,9 +94,9 @@ class MixerBackend : public AudioBackend {
 public:
     MixerBackend() : owners_(kChannels, 0) {}
     ~MixerBackend() override {
-        Mix_HaltChannel(-1);
-        for (Mix_Chunk* c : chunks_) Mix_FreeChunk(c);
-        Mix_CloseAudio();
+        gMix.HaltChannel(-1);
+        for (Mix_Chunk* c : chunks_) gMix.FreeChunk(c);
+        gMix.CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -51,9 +107,9 @@ public:
             return nullptr;
         }
         SDL_RWops* rw = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()));
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        Mix_Chunk* chunk = rw ? gMix.LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk) {
-            log::error("sound \"" + name + "\": cannot load " + path + ": " + Mix_GetError());
+            log::error("sound \"" + name + "\": cannot load " + path + ": " + SDL_GetError());
             return nullptr;
         }
         chunks_.push_back(chunk);
@@ -63,9 +119,9 @@ public:
     int play(AudioClip& clip, bool loop, float volume) override {
         auto* mc = dynamic_cast<MixerClip*>(&clip);
         if (!mc || mc->owner != this) return -1;  // a clip of an earlier back end
-        int ch = Mix_PlayChannel(-1, mc->chunk, loop ? -1 : 0);
+        int ch = gMix.PlayChannelTimed(-1, mc->chunk, loop ? -1 : 0, -1);
         if (ch < 0 || ch >= kChannels) return -1;  // every channel busy: this sound is dropped
-        Mix_Volume(ch, toMixVolume(volume));
+        gMix.Volume(ch, toMixVolume(volume));
         int handle = next_++;
         owners_[static_cast<std::size_t>(ch)] = handle;
         channels_[handle] = ch;
@@ -73,7 +129,7 @@ public:
     }
     void stop(int handle) override {
         if (int ch = owned(handle); ch >= 0) {
-            Mix_HaltChannel(ch);
+            gMix.HaltChannel(ch);
             owners_[static_cast<std::size_t>(ch)] = 0;
         }
         channels_.erase(handle);
@@ -83,20 +139,20 @@ public:
     // still 0 in the first millisecond after start-up.
     void pause(int handle) override {
         if (int ch = owned(handle); ch >= 0) {
-            Mix_Pause(ch);
+            gMix.Pause(ch);
             paused_.insert(handle);
         }
     }
     void resume(int handle) override {
-        if (int ch = owned(handle); ch >= 0) Mix_Resume(ch);
+        if (int ch = owned(handle); ch >= 0) gMix.Resume(ch);
         paused_.erase(handle);
     }
     void setVolume(int handle, float volume) override {
-        if (int ch = owned(handle); ch >= 0) Mix_Volume(ch, toMixVolume(volume));
+        if (int ch = owned(handle); ch >= 0) gMix.Volume(ch, toMixVolume(volume));
     }
     bool channelPlaying(int handle) const override {
         int ch = owned(handle);
-        return ch >= 0 && Mix_Playing(ch) && !paused_.count(handle);
+        return ch >= 0 && gMix.Playing(ch) && !paused_.count(handle);
     }
 
 private:
@@ -117,20 +173,23 @@ private:
 bool gMixerOpen = false;
 }  // namespace
 
+// ---------------- the device ----------------
+
 bool openAudioDevice() { return finishAudioDevice(gMixerOpen || startAudioDevice()); }
 
 bool startAudioDevice() {
+    if (!loadMixer()) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log::warn(std::string("no sound: cannot start SDL audio: ") + SDL_GetError());
         return false;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log::warn(std::string("no sound: cannot open an audio device: ") + Mix_GetError());
+    if (gMix.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log::warn(std::string("no sound: cannot open an audio device: ") + SDL_GetError());
         // The audio subsystem stays started: stopping it waits out its device watcher (about
         // a tenth of a second) on the way to the first frame. It ends with the process.
         return false;
     }
-    Mix_AllocateChannels(kChannels);
+    gMix.AllocateChannels(kChannels);
     // A pause in the first millisecond would not hold (see MixerBackend::pause).
     while (SDL_GetTicks64() == 0) SDL_Delay(1);
     return true;

@@ -125,10 +125,16 @@ TEST_F(AudioTest, SceneSourcePlaysOnAwakeAndStopsWhenItsObjectIsDeactivated) {
     EXPECT_FALSE(silent.isPlaying());
 }
 
-// The SDL_mixer back end on the dummy audio driver: handles follow their own sound.
+// The SDL_mixer back end on the dummy audio driver (the library loaded as the game loads
+// it, when the device opens): handles follow their own sound.
 TEST_F(AudioTest, MixerBackEndPlaysPausesAndStopsOnADummyDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (!openAudioDevice()) GTEST_SKIP() << "no audio device, not even the dummy one";
+    {
+        LogCapture opening;
+        const bool opened = openAudioDevice();
+        ASSERT_FALSE(opening.contains("cannot load the sound library")) << opening.lines().front().text;
+        if (!opened) GTEST_SKIP() << "no audio device, not even the dummy one";
+    }
     AudioSource* s = source(true);
     ASSERT_NE(s->clip, nullptr);
     EXPECT_NEAR(s->clip->lengthSec(), 0.5, 0.01);
