@@ -131,8 +131,10 @@ struct Game {
 int runGame(std::unique_ptr<Game> game) {
     const CommandLine& o = game->run.options;
     eng::RuntimeOptions ro;
-    ro.settings = eng::openSqliteSettings(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath);
-    setProgressMergeRules(*ro.settings);
+    // The settings file opens on a worker while SDL starts; the window waits for it, so that a
+    // second copy waiting for the file shows no window meanwhile.
+    ro.settings = eng::openSettingsOnWorker(
+        [path = o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath] { return eng::openSqliteSettings(path); });
     installSaveNoticeText();
     ro.platform = makePlatform(o.lang);
     if (o.host == "sim") ro.host = std::make_unique<ZRSimHost>();
@@ -155,9 +157,6 @@ int runGame(std::unique_ptr<Game> game) {
         std::cerr << "zephlume: no scene \"" << scene << "\" in the build list; the scenes are: " << buildListText(rt) << "\n";
         return 2;
     }
-    for (auto& [key, value] : o.prefInts) rt.settings().setInt(key, value);
-    for (auto& [key, value] : o.prefStrings) rt.settings().setString(key, value);
-
     eng::PresentationStart start;
     if (!o.headless) start = {scene, spriteCacheFolder()};
     game->presentation = eng::installPresentation(rt, o.headless, start);
@@ -166,6 +165,9 @@ int runGame(std::unique_ptr<Game> game) {
                      "  build/zephlume --headless --scene level1 --replay assets/replays/level1.txt --seconds 20 --report\n";
         return 0;
     }
+    setProgressMergeRules(rt.settings());
+    for (auto& [key, value] : o.prefInts) rt.settings().setInt(key, value);
+    for (auto& [key, value] : o.prefStrings) rt.settings().setString(key, value);
     // Headless frames are drawn only for a screenshot, which draws its own.
     if (game->presentation && o.headless) game->presentation->setDrawEveryFrame(false);
     if (!rt.loadSceneNow(scene)) {

@@ -762,6 +762,8 @@ Presentation* installPresentation(Runtime& runtime, bool headless, const Present
         WindowOptions options;
         options.onVideoStarted = [&] {
             audioOpening = std::make_unique<BackgroundJob>([&audioStarted] { audioStarted = startAudioDevice(); });
+            // No window before the settings: a second copy of the game waits for the first here.
+            runtime.settings().awaitOpen();
         };
         window = std::make_unique<Window>(runtime, std::move(options));
         if (audioOpening) audioOpening->wait();

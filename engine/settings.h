@@ -60,6 +60,9 @@ public:
     // The rule for `key`, or for every key that starts with `key` when it ends in '*'
     // ("levelScore_*"). Set before the first write; keys without a rule are replaced.
     virtual void setMergeRule(const std::string& /*key*/, MergeRule /*rule*/) {}
+    // Returns once the store is open: one opened on a worker (openSettingsOnWorker) is
+    // waited for; any other is open when made.
+    virtual void awaitOpen() {}
 
 protected:
     friend class SettingsBatch;
@@ -128,6 +131,11 @@ private:
 enum class SettingsCommit { WriterThread, FrameThread };
 std::unique_ptr<Settings> openSqliteSettings(const std::string& path);  // as the platform commits
 std::unique_ptr<Settings> openSqliteSettings(const std::string& path, SettingsCommit commit);
+
+// The store `open` makes, made on a worker while the caller goes on (at once in builds
+// without threads): every call waits until it is there. What `open` logs (a second copy
+// waiting for the file) is logged from the worker.
+std::unique_ptr<Settings> openSettingsOnWorker(std::function<std::unique_ptr<Settings>()> open);
 
 // The line a player sees when progress cannot be saved, in English; the game gives it in
 // the player's language through setCannotSaveNotice.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -874,3 +875,36 @@ TEST(SettingsSqlite, AReadOnlyFolderShowsWhatTheWriteAheadLogHolds) {
 }
 
 }  // namespace
+
+// A store opened on a worker: the opening runs there while the caller goes on, and every
+// call, batches included, reaches the store once it is open.
+TEST(SettingsOnWorker, OpensOnAWorkerAndEveryCallReachesTheStore) {
+    std::atomic<bool> release{false};
+    std::thread::id openedOn;
+    eng::MemorySettings* inner = nullptr;
+    auto settings = eng::openSettingsOnWorker([&] {
+        openedOn = std::this_thread::get_id();
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto store = std::make_unique<eng::MemorySettings>();
+        store->setInt("levelPassed", 4);
+        inner = store.get();
+        return std::unique_ptr<eng::Settings>(std::move(store));
+    });
+    release = true;  // the caller went on while the store was opening
+    EXPECT_EQ(settings->getInt("levelPassed"), 4);
+    EXPECT_NE(openedOn, std::this_thread::get_id());
+    {
+        eng::SettingsBatch batch(*settings);
+        EXPECT_EQ(inner->openBatches(), 1);
+        settings->setString("name", "pip");
+        settings->setMergeRule("coin", eng::MergeRule::AddDifference);
+    }
+    EXPECT_EQ(inner->openBatches(), 0);
+    EXPECT_EQ(inner->getString("name"), "pip");
+    settings->flush();
+    EXPECT_EQ(inner->flushCount(), 1);
+    EXPECT_EQ(settings->writesMade(), inner->writesMade());
+    settings->deleteKey("name");
+    EXPECT_FALSE(settings->hasKey("name"));
+    EXPECT_EQ(settings->all().size(), 1u);
+}
