@@ -6,7 +6,9 @@
 # The game runs twice a turn: "cold" with an empty data folder (nothing rasterised yet) and
 # "warm" with the data folder of the runs before (the usual start).
 # Usage: bench/first_frame.sh [game-binary] [runs] [display] [extra game options...]
-# (display: empty or "auto" lets Xvfb pick a free one).
+# (display: empty or "auto" lets Xvfb pick a free one). BEFORE=<another game binary> (an
+# earlier build, beside its own assets) runs it warm in the same turns too, for a before and
+# after taken under the same load.
 # Prints every run, then the minimum, median and maximum of each, and the warm game's
 # median over the bare program's.
 set -uo pipefail
@@ -55,9 +57,10 @@ summary() {  # name, then the times
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-bare_times=() cold_times=() warm_times=()
-warm_data="$work/warm-data"
-mkdir -p "$warm_data"
+bare_times=() cold_times=() warm_times=() before_times=()
+warm_data="$work/warm-data" before_data="$work/before-data"
+mkdir -p "$warm_data" "$before_data"
+before="${BEFORE:-}"
 for ((i = 0; i < runs; i++)); do
     t=$(time_one "$bare")
     echo "run $i: bare ${t:-none}"
@@ -69,11 +72,21 @@ for ((i = 0; i < runs; i++)); do
     t=$(XDG_DATA_HOME="$warm_data" time_one "$game" --prefs "$work/settings.db" "$@")
     echo "run $i: game warm ${t:-none}"
     [ -n "$t" ] && warm_times+=("$t")
+    if [ -n "$before" ]; then
+        t=$(XDG_DATA_HOME="$before_data" time_one "$before" --prefs "$work/before-settings.db" "$@")
+        echo "run $i: before, warm ${t:-none}"
+        [ -n "$t" ] && before_times+=("$t")
+    fi
 done
 summary "bare SDL program" "${bare_times[@]}"
 summary "game, cold data folder" "${cold_times[@]}"
 summary "game, warm data folder" "${warm_times[@]}"
 summary "first frame" "${warm_times[@]}"
+[ -n "$before" ] && summary "before ($before), warm data folder" "${before_times[@]}"
 [ ${#bare_times[@]} -gt 0 ] && [ ${#warm_times[@]} -gt 0 ] || exit 1
 awk -v g="$(median "${warm_times[@]}")" -v c="$(median "${cold_times[@]:-0}")" -v b="$(median "${bare_times[@]}")" \
     'BEGIN { printf "game over bare program (medians): warm %.2fx, cold %.2fx\n", g / b, c / b }'
+if [ -n "$before" ] && [ ${#before_times[@]} -gt 0 ]; then
+    awk -v g="$(median "${before_times[@]}")" -v b="$(median "${bare_times[@]}")" \
+        'BEGIN { printf "before over bare program (medians): warm %.2fx\n", g / b }'
+fi
