@@ -7,13 +7,7 @@
 
 #include "engine/soft_copy.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ZEPHLUME_AVX2 1
-#endif
+#include "engine/simd.h"
 
 namespace eng {
 
